@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need,
+# only when some are missing (apt-get as root, sudo otherwise).
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libcegui-mk2-dev libcegui-mk2-data fonts-dejavu-core
+  libsdl2-dev libsdl2-image-dev libepoxy-dev
+  libgl1-mesa-dri libegl-mesa0 libegl1 libgl1
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool imagemagick libglew-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,452 @@
+// RecordingEngine.cpp - the recording engine's state and its olt functions.
+#include "RecordingEngine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace rec {
+
+namespace {
+
+bool startsWithAny(const std::string& name, std::initializer_list<const char*> prefixes) {
+    for (const char* p : prefixes)
+        if (name.compare(0, std::strlen(p), p) == 0) return true;
+    return false;
+}
+
+std::string quoted(const char* s) { return s ? "\"" + std::string(s) + "\"" : "null"; }
+
+std::string boolText(bool b) { return b ? "true" : "false"; }
+
+// Width and height from a PNG or TGA header, so images served from disk
+// decode to their real size. Anything else does not decode.
+bool imageSize(const unsigned char* d, std::uint32_t n, int& w, int& h) {
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n >= 24 && std::memcmp(d, png, 8) == 0) {
+        w = (d[16] << 24) | (d[17] << 16) | (d[18] << 8) | d[19];
+        h = (d[20] << 24) | (d[21] << 16) | (d[22] << 8) | d[23];
+        return w > 0 && h > 0;
+    }
+    const bool tgaType = n >= 18 && (d[2] == 2 || d[2] == 10) && d[1] == 0 &&
+                         (d[16] == 24 || d[16] == 32);
+    if (tgaType) {
+        w = d[12] | (d[13] << 8);
+        h = d[14] | (d[15] << 8);
+        return w > 0 && h > 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string num(double value) {
+    char buf[64];
+    const float f = static_cast<float>(value);
+    if (static_cast<double>(f) == value) {
+        for (int p = 1; p <= 9; ++p) {
+            std::snprintf(buf, sizeof buf, "%.*g", p, value);
+            if (std::strtof(buf, nullptr) == f) return buf;
+        }
+    }
+    std::snprintf(buf, sizeof buf, "%.17g", value);
+    return buf;
+}
+
+RecordingEngine& RecordingEngine::instance() {
+    static RecordingEngine engine;
+    return engine;
+}
+
+void RecordingEngine::reset() {
+    calls_.clear();
+    errors_.clear();
+    failures_.clear();
+    sizes_.clear();
+    textures_.clear();
+    frames.clear();
+    files_.clear();
+    directories_.clear();
+    for (void* p : resources_) std::free(p);
+    resources_.clear();
+    paths_.clear();
+    intStates = {{2, 800}, {3, 600}, {6, 2048}};
+    boolStates.clear();
+    title_.clear();
+    frameFunction_ = nullptr;
+    scenes_.clear();
+    input = nullptr;
+}
+
+std::vector<std::string> RecordingEngine::log() const {
+    std::vector<std::string> out;
+    for (const Call& c : calls_) out.push_back(c.str());
+    return out;
+}
+
+std::vector<std::string> RecordingEngine::logOf(std::initializer_list<const char*> prefixes) const {
+    std::vector<std::string> out;
+    for (const Call& c : calls_)
+        if (startsWithAny(c.name, prefixes)) out.push_back(c.str());
+    return out;
+}
+
+std::vector<std::string> RecordingEngine::logWithout(
+    std::initializer_list<const char*> prefixes) const {
+    std::vector<std::string> out;
+    for (const Call& c : calls_)
+        if (!startsWithAny(c.name, prefixes)) out.push_back(c.str());
+    return out;
+}
+
+std::vector<const Call*> RecordingEngine::callsNamed(const std::string& name) const {
+    std::vector<const Call*> out;
+    for (const Call& c : calls_)
+        if (c.name == name) out.push_back(&c);
+    return out;
+}
+
+std::size_t RecordingEngine::count(const std::string& name) const {
+    return callsNamed(name).size();
+}
+
+void RecordingEngine::failNext(const std::string& function, int times) {
+    failures_[function] += times;
+}
+
+bool RecordingEngine::fails(const std::string& function) {
+    auto it = failures_.find(function);
+    if (it == failures_.end() || it->second == 0) return false;
+    --it->second;
+    return true;
+}
+
+Call& RecordingEngine::record(std::string name, std::string args) {
+    Call c;
+    c.name = std::move(name);
+    c.args = std::move(args);
+    c.scene = scenes_.empty() ? -1 : scenes_.back();
+    calls_.push_back(std::move(c));
+    return calls_.back();
+}
+
+RecordedTexture* RecordingEngine::texture(int id) const {
+    if (id < 1 || id > static_cast<int>(textures_.size())) return nullptr;
+    return textures_[static_cast<std::size_t>(id - 1)].get();
+}
+
+RecordedTexture* RecordingEngine::lastTexture() const {
+    return textures_.empty() ? nullptr : textures_.back().get();
+}
+
+int RecordingEngine::liveTextures() const {
+    int live = 0;
+    for (const auto& t : textures_) live += t->releases() == 0 ? 1 : 0;
+    return live;
+}
+
+std::string RecordingEngine::describe(olt::oltTexture* texture, RecordedTexture** recorded) {
+    if (recorded) *recorded = nullptr;
+    if (!texture) return "null";
+    for (const auto& t : textures_) {
+        if (t.get() == texture) {
+            if (t->releases() > 0) error("use of released " + t->name());
+            if (recorded) *recorded = t.get();
+            return t->name();
+        }
+    }
+    error("foreign texture pointer");
+    return "tex#?";
+}
+
+RecordedTexture* RecordingEngine::makeTexture(int width, int height, bool renderTarget) {
+    TextureSize size{width, height, width, height};
+    if (!sizes_.empty()) {
+        size = sizes_.front();
+        sizes_.pop_front();
+    }
+    const int id = static_cast<int>(textures_.size()) + 1;
+    textures_.push_back(std::make_unique<RecordedTexture>(
+        *this, id, size.width, size.height, size.dataWidth, size.dataHeight, renderTarget));
+    return textures_.back().get();
+}
+
+}  // namespace rec
+
+// ------------------------------------------------------------------ olt
+
+namespace olt {
+
+using rec::engine;
+using rec::num;
+
+bool Engine_Create(int colourDepth) {
+    engine().record("Engine_Create", std::to_string(colourDepth)).values = {double(colourDepth)};
+    return !engine().fails("Engine_Create");
+}
+
+void Engine_Release() {
+    engine().record("Engine_Release");
+}
+
+void System_SetState(OLT_STATE_CHAR state, const char* value) {
+    engine().record("System_SetState", "CHAR " + std::to_string(state) + ", " + rec::quoted(value));
+    if (state == OLT_CHAR_WINDOW_TITLE) engine().title_ = value ? value : "";
+}
+
+void System_SetState(OLT_STATE_BOOL_FUN state, oltBoolFunction value) {
+    engine().record("System_SetState", "BOOL_FUN " + std::to_string(state) + ", " +
+                                           (value ? "function" : "null"))
+        .pointer = reinterpret_cast<const void*>(value);
+    if (state == OLT_BOOL_FUN_FRAME) engine().frameFunction_ = value;
+}
+
+void System_SetState(OLT_STATE_INT state, int value) {
+    engine().record("System_SetState", "INT " + std::to_string(state) + ", " +
+                                           std::to_string(value)).values = {double(state), double(value)};
+    engine().intStates[state] = value;
+}
+
+void System_SetState(OLT_STATE_BOOL state, bool value) {
+    engine().record("System_SetState", "BOOL " + std::to_string(state) + ", " + rec::boolText(value))
+        .values = {double(state), double(value)};
+    engine().boolStates[state] = value;
+}
+
+int System_GetState(OLT_STATE_INT state) {
+    engine().record("System_GetState", "INT " + std::to_string(state));
+    auto it = engine().intStates.find(state);
+    return it == engine().intStates.end() ? 0 : it->second;
+}
+
+bool System_GetState(OLT_STATE_BOOL state) {
+    engine().record("System_GetState", "BOOL " + std::to_string(state));
+    auto it = engine().boolStates.find(state);
+    return it != engine().boolStates.end() && it->second;
+}
+
+bool System_Initiate() {
+    engine().record("System_Initiate");
+    return !engine().fails("System_Initiate");
+}
+
+bool System_Start() {
+    auto& e = engine();
+    e.record("System_Start");
+    const std::vector<rec::FrameInput> frames = e.frames;  // a frame may not change the script under us
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        e.record("frame", std::to_string(i));
+        e.input = &frames[i];
+        const bool end = e.frameFunction_ && e.frameFunction_();
+        e.input = nullptr;
+        if (!e.scenes_.empty()) e.error("frame " + std::to_string(i) + " left a scene open");
+        if (end) break;
+    }
+    return true;
+}
+
+float Timer_GetDelta() {
+    engine().record("Timer_GetDelta");
+    return engine().input ? engine().input->delta : 0.0f;
+}
+
+float Input_GetMousePosX() {
+    engine().record("Input_GetMousePosX");
+    return engine().input ? engine().input->mouseX : 0.0f;
+}
+
+float Input_GetMousePosY() {
+    engine().record("Input_GetMousePosY");
+    return engine().input ? engine().input->mouseY : 0.0f;
+}
+
+int Input_GetMouseWheel() {
+    engine().record("Input_GetMouseWheel");
+    return engine().input ? engine().input->wheel : 0;
+}
+
+namespace {
+bool inSet(const std::set<int> rec::FrameInput::*member, int code) {
+    const rec::FrameInput* in = engine().input;
+    return in && (in->*member).count(code) > 0;
+}
+}  // namespace
+
+bool Input_IsMouseDown(int button) {
+    engine().record("Input_IsMouseDown", std::to_string(button));
+    return inSet(&rec::FrameInput::buttonsDown, button);
+}
+
+bool Input_IsMouseUp(int button) {
+    engine().record("Input_IsMouseUp", std::to_string(button));
+    return inSet(&rec::FrameInput::buttonsUp, button);
+}
+
+bool Input_IsKeyDown(int key) {
+    engine().record("Input_IsKeyDown", std::to_string(key));
+    return inSet(&rec::FrameInput::keysDown, key);
+}
+
+bool Input_IsKeyUp(int key) {
+    engine().record("Input_IsKeyUp", std::to_string(key));
+    return inSet(&rec::FrameInput::keysUp, key);
+}
+
+const char* Input_GetChar() {
+    engine().record("Input_GetChar");
+    return engine().input ? engine().input->text.c_str() : "";
+}
+
+bool Graph_BeginScene(oltTexture* target) {
+    auto& e = engine();
+    rec::RecordedTexture* t = nullptr;
+    const std::string name = e.describe(target, &t);
+    e.record("Graph_BeginScene", name).texture = t;
+    if (e.fails("Graph_BeginScene")) return false;
+    if (t && !t->isRenderTarget()) e.error("scene begun on a texture that is no render target");
+    e.scenes_.push_back(t ? t->id() : 0);
+    return true;
+}
+
+void Graph_EndScene() {
+    auto& e = engine();
+    e.record("Graph_EndScene");
+    if (e.scenes_.empty())
+        e.error("Graph_EndScene without a scene");
+    else
+        e.scenes_.pop_back();
+}
+
+void Graph_Clear(std::uint32_t argb) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", argb);
+    engine().record("Graph_Clear", buf).values = {double(argb)};
+}
+
+void Graph_SetClipping(int x, int y, int width, int height) {
+    engine().record("Graph_SetClipping", std::to_string(x) + ", " + std::to_string(y) + ", " +
+                                             std::to_string(width) + ", " + std::to_string(height))
+        .values = {double(x), double(y), double(width), double(height)};
+}
+
+void Graph_DisableClipping() {
+    engine().record("Graph_DisableClipping");
+}
+
+void Graph_SetTransform(float pivotX, float pivotY, float translationX, float translationY,
+                        float rotation, float scaleX, float scaleY) {
+    const float v[] = {pivotX, pivotY, translationX, translationY, rotation, scaleX, scaleY};
+    std::string args;
+    for (float f : v) args += (args.empty() ? "" : ", ") + num(f);
+    engine().record("Graph_SetTransform", args).values.assign(std::begin(v), std::end(v));
+}
+
+void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* texture,
+                       BLEND_MODE blend) {
+    auto& e = engine();
+    rec::RecordedTexture* t = nullptr;
+    const std::string name = e.describe(texture, &t);
+    if (t && t->isLocked()) e.error("batch drawn with a locked texture");
+    rec::Call& c = e.record("Graph_RenderBatch", std::to_string(primitives) + ", " + name + ", " +
+                                                     std::to_string(blend));
+    c.values = {double(primitives), double(blend)};
+    c.pointer = vertices;
+    c.texture = t;
+    if (primitives > 0) {
+        if (!vertices)
+            e.error("Graph_RenderBatch with null vertices");
+        else  // reading them lets AddressSanitizer check the range
+            c.vertices.assign(vertices, vertices + 3 * primitives);
+    }
+}
+
+oltTexture* Texture_Create(int width, int height) {
+    auto& e = engine();
+    rec::Call& c = e.record("Texture_Create", std::to_string(width) + ", " + std::to_string(height));
+    c.values = {double(width), double(height)};
+    if (e.fails("Texture_Create") || width <= 0 || height <= 0) return nullptr;
+    rec::RecordedTexture* t = e.makeTexture(width, height, false);
+    return t;
+}
+
+oltTexture* Texture_CreateRenderTarget(int width, int height, bool mipmaps, bool linear) {
+    auto& e = engine();
+    e.record("Texture_CreateRenderTarget", std::to_string(width) + ", " + std::to_string(height) +
+                                               ", " + rec::boolText(mipmaps) + ", " +
+                                               rec::boolText(linear))
+        .values = {double(width), double(height), double(mipmaps), double(linear)};
+    if (e.fails("Texture_CreateRenderTarget") || width <= 0 || height <= 0) return nullptr;
+    return e.makeTexture(width, height, true);
+}
+
+oltTexture* Texture_Load(const char* data, std::uint32_t flags, std::uint32_t size) {
+    auto& e = engine();
+    rec::Call& c = e.record("Texture_Load", std::to_string(flags) + ", " + std::to_string(size));
+    c.pointer = data;
+    c.values = {double(flags), double(size)};
+    if (e.fails("Texture_Load") || !data) return nullptr;
+    int w = 0, h = 0;
+    if (!rec::imageSize(reinterpret_cast<const unsigned char*>(data), size, w, h)) return nullptr;
+    return e.makeTexture(w, h, false);
+}
+
+void Resource_AddPath(const char* directory) {
+    engine().record("Resource_AddPath", rec::quoted(directory));
+    engine().paths_.push_back(directory ? directory : "");
+}
+
+namespace {
+bool findFile(const std::string& name, std::string& bytes) {
+    auto& e = engine();
+    auto it = e.files_.find(name);
+    if (it != e.files_.end()) {
+        bytes = it->second;
+        return true;
+    }
+    for (const std::string& dir : e.directories_) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        if (!in) continue;
+        std::ostringstream s;
+        s << in.rdbuf();
+        bytes = s.str();
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool Resource_IsExist(const char* name) {
+    engine().record("Resource_IsExist", rec::quoted(name));
+    std::string bytes;
+    return name && findFile(name, bytes);
+}
+
+void* Resource_Load(const char* name, std::uint32_t* size) {
+    auto& e = engine();
+    e.record("Resource_Load", rec::quoted(name));
+    std::string bytes;
+    if (!name || !findFile(name, bytes)) {
+        if (size) *size = 0;
+        return nullptr;
+    }
+    void* p = std::malloc(bytes.size() + 1);
+    std::memcpy(p, bytes.data(), bytes.size());
+    e.resources_.insert(p);
+    if (size) *size = static_cast<std::uint32_t>(bytes.size());
+    return p;
+}
+
+void Resource_Free(void* data) {
+    auto& e = engine();
+    e.record("Resource_Free").pointer = data;
+    if (!data) return;
+    if (e.resources_.erase(data) == 0) {
+        e.error("Resource_Free of a pointer the engine did not hand out");
+        return;
+    }
+    std::free(data);
+}
+
+}  // namespace olt
