@@ -1,0 +1,81 @@
+// Engine.h - the engine object behind the flat olt interface: its states,
+// the SDL window and GL context, the frame loop, and the parts it owns.
+#ifndef ORLITH_ENGINE_H
+#define ORLITH_ENGINE_H
+
+#include "FrameClock.h"
+#include "Input.h"
+#include "InputScript.h"
+#include "Renderer.h"
+#include "ResourceStore.h"
+#include "Settings.h"
+#include "olt.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace olt {
+
+class Engine {
+public:
+    // The engine while one exists, else null.
+    static Engine* instance();
+    static bool create(int colourDepth);
+    static void destroy();
+
+    explicit Engine(int colourDepth);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void setTitle(const char* title);
+    void setFrameFunction(oltBoolFunction function) { frameFunction_ = function; }
+    void setState(OLT_STATE_INT state, int value);
+    void setState(OLT_STATE_BOOL state, bool value);
+    int state(OLT_STATE_INT state) const;
+    bool state(OLT_STATE_BOOL state) const;
+
+    bool initiate();
+    bool start();
+    bool initiated() const { return initiated_; }
+    bool running() const { return running_; }
+
+    Input& input() { return input_; }
+    Renderer& renderer() { return renderer_; }
+    ResourceStore& resources() { return resources_; }
+    const FrameClock& clock() const { return clock_; }
+
+private:
+    bool openWindow();
+    void closeWindow();
+    bool writeScreenshot() const;
+
+    int colourDepth_;
+    std::string title_;
+    oltBoolFunction frameFunction_ = nullptr;
+    int frameRate_ = 60;
+    int width_ = 800;
+    int height_ = 600;
+    bool linearFilter_ = false;
+
+    bool sdlStarted_ = false;
+    bool initiated_ = false;
+    bool running_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+
+    Settings settings_;
+    InputScript script_;
+    Input input_;
+    FrameClock clock_;
+    Renderer renderer_;
+    ResourceStore resources_;
+    std::vector<std::uint32_t> screenshot_;
+};
+
+}  // namespace olt
+
+#endif

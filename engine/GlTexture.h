@@ -1,0 +1,60 @@
+// GlTexture.h - the engine's texture: a GL texture with a framebuffer of its
+// own (render targets draw into it, locks read through it) and a CPU copy
+// that lock() hands out and unlock() uploads.
+#ifndef ORLITH_GL_TEXTURE_H
+#define ORLITH_GL_TEXTURE_H
+
+#include "olt.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace olt {
+
+class Renderer;
+
+class GlTexture final : public oltTexture {
+public:
+    GlTexture(Renderer& owner, int width, int height, bool renderTarget, bool linear);
+    ~GlTexture();
+    GlTexture(const GlTexture&) = delete;
+    GlTexture& operator=(const GlTexture&) = delete;
+
+    // Makes the GL objects, filled from pixels (ARGB, top row first, width
+    // pixels a row) or cleared to transparent for null. False when GL cannot.
+    bool create(const std::uint32_t* pixels);
+
+    void release() override;
+    std::uint32_t* lock(bool readOnly, int x, int y, int width, int height) override;
+    void unlock() override;
+    int getWidth(bool imageData) override;
+    int getHeight(bool imageData) override;
+
+    GLuint texture() const { return texture_; }
+    GLuint framebuffer() const { return framebuffer_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool isRenderTarget() const { return renderTarget_; }
+    bool prefersLinear() const { return linear_; }
+
+private:
+    Renderer& owner_;
+    GLuint texture_ = 0;
+    GLuint framebuffer_ = 0;
+    int width_;
+    int height_;
+    bool renderTarget_;
+    bool linear_;
+
+    // Kept between locks so that repeated locks do not allocate.
+    std::vector<std::uint32_t> copy_;
+    bool locked_ = false;
+    bool lockReadOnly_ = true;
+    int lockX_ = 0, lockY_ = 0, lockWidth_ = 0, lockHeight_ = 0;
+};
+
+}  // namespace olt
+
+#endif

@@ -1,0 +1,51 @@
+// Settings.cpp - reading and checking the ORLITH_* variables.
+#include "Settings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace olt {
+
+namespace {
+
+const char* variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+bool readCount(const char* name, long min, long max, int& out) {
+    const char* value = variable(name);
+    if (value == nullptr) {
+        return true;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(value, &end, 10);
+    if (errno != 0 || *end != '\0' || v < min || v > max) {
+        std::fprintf(stderr, "orlith: %s must be a whole number from %ld to %ld, not '%s'\n", name,
+                     min, max, value);
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+bool Settings::readEnvironment() {
+    *this = Settings{};
+    if (!readCount("ORLITH_FRAMES", 1, 1000000000, frames) ||
+        !readCount("ORLITH_FPS", 0, 10000, fps)) {
+        return false;
+    }
+    if (const char* shot = variable("ORLITH_SCREENSHOT")) {
+        screenshot = shot;
+    }
+    if (const char* script = variable("ORLITH_INPUT")) {
+        inputScript = script;
+    }
+    return true;
+}
+
+}  // namespace olt

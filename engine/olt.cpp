@@ -1,0 +1,219 @@
+// olt.cpp - the flat olt interface over the engine object. Calls made with
+// no engine, or before System_Initiate where they need it, do nothing and
+// return the type's empty value.
+#include "olt.h"
+
+#include "Engine.h"
+#include "GlTexture.h"
+#include "ImageDecoder.h"
+
+namespace olt {
+
+namespace {
+
+Engine* initiated() {
+    Engine* engine = Engine::instance();
+    return engine != nullptr && engine->initiated() ? engine : nullptr;
+}
+
+}  // namespace
+
+bool Engine_Create(int colourDepth) {
+    return Engine::create(colourDepth);
+}
+
+void Engine_Release() {
+    Engine::destroy();
+}
+
+void System_SetState(OLT_STATE_CHAR state, const char* value) {
+    if (Engine* e = Engine::instance(); e != nullptr && state == OLT_CHAR_WINDOW_TITLE) {
+        e->setTitle(value);
+    }
+}
+
+void System_SetState(OLT_STATE_BOOL_FUN state, oltBoolFunction value) {
+    if (Engine* e = Engine::instance(); e != nullptr && state == OLT_BOOL_FUN_FRAME) {
+        e->setFrameFunction(value);
+    }
+}
+
+void System_SetState(OLT_STATE_INT state, int value) {
+    if (Engine* e = Engine::instance()) {
+        e->setState(state, value);
+    }
+}
+
+void System_SetState(OLT_STATE_BOOL state, bool value) {
+    if (Engine* e = Engine::instance()) {
+        e->setState(state, value);
+    }
+}
+
+int System_GetState(OLT_STATE_INT state) {
+    Engine* e = Engine::instance();
+    return e != nullptr ? e->state(state) : 0;
+}
+
+bool System_GetState(OLT_STATE_BOOL state) {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->state(state);
+}
+
+bool System_Initiate() {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->initiate();
+}
+
+bool System_Start() {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->start();
+}
+
+// ---------------------------------------------------------------- timer and input
+
+float Timer_GetDelta() {
+    Engine* e = Engine::instance();
+    return e != nullptr ? e->clock().delta() : 0.0f;
+}
+
+float Input_GetMousePosX() {
+    Engine* e = Engine::instance();
+    return e != nullptr ? e->input().mouseX() : 0.0f;
+}
+
+float Input_GetMousePosY() {
+    Engine* e = Engine::instance();
+    return e != nullptr ? e->input().mouseY() : 0.0f;
+}
+
+int Input_GetMouseWheel() {
+    Engine* e = Engine::instance();
+    return e != nullptr ? e->input().wheelUnits() : 0;
+}
+
+bool Input_IsMouseDown(int button) {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().buttonDown(button);
+}
+
+bool Input_IsMouseUp(int button) {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().buttonUp(button);
+}
+
+bool Input_IsKeyDown(int key) {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().keyDown(key);
+}
+
+bool Input_IsKeyUp(int key) {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().keyUp(key);
+}
+
+const char* Input_GetChar() {
+    Engine* e = Engine::instance();
+    return e != nullptr ? e->input().text() : "";
+}
+
+// ---------------------------------------------------------------- drawing
+
+bool Graph_BeginScene(oltTexture* target) {
+    Engine* e = initiated();
+    return e != nullptr && e->renderer().beginScene(static_cast<GlTexture*>(target));
+}
+
+void Graph_EndScene() {
+    if (Engine* e = initiated()) {
+        e->renderer().endScene();
+    }
+}
+
+void Graph_Clear(std::uint32_t argb) {
+    if (Engine* e = initiated()) {
+        e->renderer().clear(argb);
+    }
+}
+
+void Graph_SetClipping(int x, int y, int width, int height) {
+    if (Engine* e = initiated()) {
+        e->renderer().setClipping(x, y, width, height);
+    }
+}
+
+void Graph_DisableClipping() {
+    if (Engine* e = initiated()) {
+        e->renderer().disableClipping();
+    }
+}
+
+void Graph_SetTransform(float pivotX, float pivotY, float translationX, float translationY,
+                        float rotation, float scaleX, float scaleY) {
+    if (Engine* e = initiated()) {
+        e->renderer().setTransform(pivotX, pivotY, translationX, translationY, rotation, scaleX,
+                                   scaleY);
+    }
+}
+
+void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* texture,
+                       BLEND_MODE blend) {
+    if (Engine* e = initiated()) {
+        // Every oltTexture comes from this engine, so the cast is exact.
+        e->renderer().renderBatch(vertices, primitives, static_cast<GlTexture*>(texture), blend);
+    }
+}
+
+// ---------------------------------------------------------------- textures
+
+oltTexture* Texture_Create(int width, int height) {
+    Engine* e = initiated();
+    return e != nullptr ? e->renderer().createTexture(width, height, nullptr, false, false)
+                        : nullptr;
+}
+
+oltTexture* Texture_CreateRenderTarget(int width, int height, bool, bool linear) {
+    Engine* e = initiated();
+    return e != nullptr ? e->renderer().createTexture(width, height, nullptr, true, linear)
+                        : nullptr;
+}
+
+oltTexture* Texture_Load(const char* data, std::uint32_t, std::uint32_t size) {
+    Engine* e = initiated();
+    ImageDecoder::Image image;
+    if (e == nullptr || !ImageDecoder::decode(data, size, image)) {
+        return nullptr;
+    }
+    return e->renderer().createTexture(image.width, image.height, image.pixels.data(), false,
+                                       false);
+}
+
+// ---------------------------------------------------------------- resources
+
+void Resource_AddPath(const char* directory) {
+    if (Engine* e = Engine::instance()) {
+        e->resources().addPath(directory);
+    }
+}
+
+bool Resource_IsExist(const char* name) {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->resources().exists(name);
+}
+
+void* Resource_Load(const char* name, std::uint32_t* size) {
+    Engine* e = Engine::instance();
+    if (e == nullptr) {
+        if (size != nullptr) {
+            *size = 0;
+        }
+        return nullptr;
+    }
+    return e->resources().load(name, size);
+}
+
+void Resource_Free(void* data) {
+    ResourceStore::free(data);
+}
+
+}  // namespace olt
