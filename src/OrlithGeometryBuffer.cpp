@@ -1,0 +1,139 @@
+// OrlithGeometryBuffer.cpp - batching at append time, and drawing: clipping,
+// transform, linear filtering and one Graph_RenderBatch per batch and pass.
+#include "OrlithGeometryBuffer.h"
+
+#include "CEGUIOrlithTexture.h"
+
+#include "CEGUI/RenderEffect.h"
+#include "CEGUI/Vertex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace CEGUI {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+olt::BLEND_MODE engineBlend(BlendMode mode) {
+    return mode == BM_RTT_PREMULTIPLIED ? olt::BLEND_PREMULTIPLIED : olt::BLEND_NORMAL;
+}
+
+// Truncated toward zero; width and height are truncated after subtracting.
+void applyClipping(const Rectf& region) {
+    olt::Graph_SetClipping(static_cast<int>(region.left()), static_cast<int>(region.top()),
+                           static_cast<int>(region.right() - region.left()),
+                           static_cast<int>(region.bottom() - region.top()));
+}
+
+}  // namespace
+
+// Nothing is drawn until CEGUI gives a clipping region.
+OrlithGeometryBuffer::OrlithGeometryBuffer()
+    : d_clipRegion(0.0f, 0.0f, 0.0f, 0.0f), d_translation(0.0f, 0.0f, 0.0f),
+      d_pivot(0.0f, 0.0f, 0.0f) {}
+
+OrlithGeometryBuffer::~OrlithGeometryBuffer() = default;
+
+void OrlithGeometryBuffer::draw() const {
+    applyClipping(d_clipRegion);
+    bool clipping = true;
+
+    // The engine rotates about z only, in degrees; the angle of a rotation
+    // about z is 2 * atan2(z, w).
+    const double angle = 2.0 * std::atan2(static_cast<double>(d_rotation.d_z),
+                                          static_cast<double>(d_rotation.d_w));
+    olt::Graph_SetTransform(d_pivot.d_x, d_pivot.d_y, d_translation.d_x, d_translation.d_y,
+                            static_cast<float>(angle * kDegreesPerRadian), 1.0f, 1.0f);
+
+    // GUI imagery is stretched and placed at fractional pixels: filter it,
+    // and leave the game's own setting as it was.
+    const bool linearFilter = olt::System_GetState(olt::OLT_BOOL_LINEAR_FILTER);
+    olt::System_SetState(olt::OLT_BOOL_LINEAR_FILTER, true);
+
+    const olt::BLEND_MODE blend = engineBlend(d_blendMode);
+    const int passes = d_effect ? d_effect->getPassCount() : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (d_effect) d_effect->performPreRenderFunctions(pass);
+        std::size_t offset = 0;
+        for (const BatchInfo& batch : d_batches) {
+            // Switched only where the flag changes, so a fully clipped buffer
+            // sets its clipping once.
+            if (batch.clipped != clipping) {
+                if (batch.clipped)
+                    applyClipping(d_clipRegion);
+                else
+                    olt::Graph_DisableClipping();
+                clipping = batch.clipped;
+            }
+            const olt::oltVertex* first = d_vertices.empty() ? nullptr : d_vertices.data() + offset;
+            olt::Graph_RenderBatch(first, static_cast<int>(batch.vertexCount / 3), batch.texture,
+                                   blend);
+            offset += batch.vertexCount;
+        }
+    }
+    if (d_effect) d_effect->performPostRenderFunctions();
+
+    olt::System_SetState(olt::OLT_BOOL_LINEAR_FILTER, linearFilter);
+}
+
+void OrlithGeometryBuffer::setTranslation(const Vector3f& translation) {
+    d_translation = translation;
+}
+
+void OrlithGeometryBuffer::setRotation(const Quaternion& rotation) { d_rotation = rotation; }
+
+void OrlithGeometryBuffer::setPivot(const Vector3f& pivot) { d_pivot = pivot; }
+
+void OrlithGeometryBuffer::setClippingRegion(const Rectf& region) { d_clipRegion = region; }
+
+void OrlithGeometryBuffer::appendVertex(const Vertex& vertex) { appendGeometry(&vertex, 1); }
+
+void OrlithGeometryBuffer::appendGeometry(const Vertex* const vertices, uint count) {
+    // Room first, so that running out of memory leaves the buffer as it was
+    // and the batch counts always add up to the stored vertices.
+    const std::size_t needed = d_vertices.size() + count;
+    if (needed > d_vertices.capacity())
+        d_vertices.reserve(std::max(needed, 2 * d_vertices.capacity()));
+
+    olt::oltTexture* const texture = d_activeTexture ? d_activeTexture->getOrlithTexture() : nullptr;
+    if (d_batches.empty() || d_batches.back().texture != texture ||
+        d_batches.back().clipped != d_clippingActive)
+        d_batches.push_back(BatchInfo{texture, 0, d_clippingActive});
+    d_batches.back().vertexCount += count;
+
+    for (uint i = 0; i < count; ++i) {
+        const Vertex& v = vertices[i];
+        d_vertices.push_back(olt::oltVertex{v.position.d_x, v.position.d_y, v.position.d_z,
+                                            v.colour_val.getARGB(), v.tex_coords.d_x,
+                                            v.tex_coords.d_y});
+    }
+}
+
+void OrlithGeometryBuffer::setActiveTexture(Texture* texture) {
+    d_activeTexture = static_cast<OrlithTexture*>(texture);
+}
+
+void OrlithGeometryBuffer::reset() {
+    std::vector<BatchInfo>().swap(d_batches);
+    std::vector<olt::oltVertex>().swap(d_vertices);
+    d_activeTexture = nullptr;
+}
+
+Texture* OrlithGeometryBuffer::getActiveTexture() const { return d_activeTexture; }
+
+uint OrlithGeometryBuffer::getVertexCount() const { return static_cast<uint>(d_vertices.size()); }
+
+uint OrlithGeometryBuffer::getBatchCount() const { return static_cast<uint>(d_batches.size()); }
+
+void OrlithGeometryBuffer::setRenderEffect(RenderEffect* effect) { d_effect = effect; }
+
+RenderEffect* OrlithGeometryBuffer::getRenderEffect() { return d_effect; }
+
+void OrlithGeometryBuffer::setClippingActive(const bool active) { d_clippingActive = active; }
+
+bool OrlithGeometryBuffer::isClippingActive() const { return d_clippingActive; }
+
+}  // namespace CEGUI

@@ -1,0 +1,65 @@
+// OrlithGeometryBuffer.h - OrlithGeometryBuffer: collects CEGUI triangles as
+// engine vertices, in batches of one engine texture and one clipping flag, and
+// draws them with Graph_RenderBatch.
+#ifndef CEGUI_ORLITH_GEOMETRY_BUFFER_H
+#define CEGUI_ORLITH_GEOMETRY_BUFFER_H
+
+#include "CEGUI/GeometryBuffer.h"
+#include "CEGUI/Quaternion.h"
+#include "CEGUI/Rect.h"
+#include "CEGUI/Vector.h"
+#include "olt.h"
+
+#include <vector>
+
+namespace CEGUI {
+
+class OrlithTexture;
+
+class OrlithGeometryBuffer : public GeometryBuffer {
+public:
+    OrlithGeometryBuffer();
+    ~OrlithGeometryBuffer() override;
+
+    // GeometryBuffer
+    void draw() const override;
+    void setTranslation(const Vector3f& translation) override;
+    void setRotation(const Quaternion& rotation) override;
+    void setPivot(const Vector3f& pivot) override;
+    void setClippingRegion(const Rectf& region) override;
+    void appendVertex(const Vertex& vertex) override;
+    void appendGeometry(const Vertex* const vertices, uint count) override;
+    // An OrlithTexture or null.
+    void setActiveTexture(Texture* texture) override;
+    void reset() override;
+    Texture* getActiveTexture() const override;
+    uint getVertexCount() const override;
+    uint getBatchCount() const override;
+    void setRenderEffect(RenderEffect* effect) override;
+    RenderEffect* getRenderEffect() override;
+    void setClippingActive(const bool active) override;
+    bool isClippingActive() const override;
+
+private:
+    // A run of consecutive vertices drawn with one engine texture and one
+    // clipping flag.
+    struct BatchInfo {
+        olt::oltTexture* texture;  // null: untextured; not owned
+        uint vertexCount;
+        bool clipped;
+    };
+
+    OrlithTexture* d_activeTexture = nullptr;
+    std::vector<BatchInfo> d_batches;
+    std::vector<olt::oltVertex> d_vertices;
+    Rectf d_clipRegion;
+    Vector3f d_translation;
+    Quaternion d_rotation;
+    Vector3f d_pivot;
+    RenderEffect* d_effect = nullptr;
+    bool d_clippingActive = true;
+};
+
+}  // namespace CEGUI
+
+#endif

@@ -1,0 +1,214 @@
+// OrlithRenderer.cpp - the renderer: engine display states, the registries of
+// buffers, targets and named textures, and the bootstrap helpers.
+#include "OrlithRenderer.h"
+
+#include "CEGUIOrlithTexture.h"
+#include "OrlithGeometryBuffer.h"
+#include "OrlithImageCodec.h"
+#include "OrlithResourceProvider.h"
+#include "OrlithScreenTarget.h"
+#include "OrlithTextureTarget.h"
+
+#include "CEGUI/Exceptions.h"
+#include "CEGUI/System.h"
+#include "olt.h"
+
+#include <algorithm>
+
+namespace CEGUI {
+
+namespace {
+
+// Takes the object out of the registry, keeping the others in order. False
+// when the registry does not hold it.
+template <typename Held, typename Given>
+bool takeOut(std::vector<Held*>& registry, const Given* object) {
+    const auto it = std::find(registry.begin(), registry.end(), object);
+    if (it == registry.end()) return false;
+    registry.erase(it);
+    return true;
+}
+
+}  // namespace
+
+const String OrlithRenderer::s_identifierString("CEGUI::OrlithRenderer.");
+
+OrlithRenderer& OrlithRenderer::bootstrapSystem(const int abi) {
+    System::performVersionTest(CEGUI_VERSION_ABI, abi, CEGUI_FUNCTION_NAME);
+    if (System::getSingletonPtr())
+        throw InvalidRequestException("CEGUI::System object is already initialised.");
+
+    struct Destroyer {
+        void operator()(OrlithRenderer* r) const { destroy(r); }
+    };
+    std::unique_ptr<OrlithRenderer, Destroyer> renderer(create());
+    auto provider = std::make_unique<OrlithResourceProvider>();
+    auto codec = std::make_unique<OrlithImageCodec>();
+    System::create(*renderer, provider.get(), nullptr, codec.get());
+    provider.release();
+    codec.release();
+    return *renderer.release();
+}
+
+void OrlithRenderer::destroySystem() {
+    System* const system = System::getSingletonPtr();
+    if (!system)
+        throw InvalidRequestException("CEGUI::System object is not created or was already destroyed.");
+    auto* const renderer = dynamic_cast<OrlithRenderer*>(system->getRenderer());
+    if (!renderer)
+        throw InvalidRequestException("CEGUI::System object was not made over an OrlithRenderer.");
+    // Only what bootstrapSystem made is ours to delete; the system deletes
+    // the provider and codec it made itself.
+    auto* const provider = dynamic_cast<OrlithResourceProvider*>(system->getResourceProvider());
+    auto* const codec = dynamic_cast<OrlithImageCodec*>(&system->getImageCodec());
+
+    // The system's fonts and imagesets give their textures back to the
+    // renderer as it goes, so the renderer outlives it.
+    System::destroy();
+    destroy(renderer);
+    delete provider;
+    delete codec;
+}
+
+OrlithRenderer* OrlithRenderer::create(const int abi) {
+    System::performVersionTest(CEGUI_VERSION_ABI, abi, CEGUI_FUNCTION_NAME);
+    return new OrlithRenderer();
+}
+
+void OrlithRenderer::destroy(OrlithRenderer* renderer) { delete renderer; }
+
+OrlithRenderer::OrlithRenderer() : d_displayDPI(96.0f, 96.0f) {
+    // No engine value is checked: the engine is the authority on its display.
+    d_displaySize.d_width = static_cast<float>(olt::System_GetState(olt::OLT_INT_SCREEN_WIDTH));
+    d_displaySize.d_height = static_cast<float>(olt::System_GetState(olt::OLT_INT_SCREEN_HEIGHT));
+    d_maxTextureSize = static_cast<uint>(olt::System_GetState(olt::OLT_INT_MAX_TEXTURE_SIZE));
+    d_screenTarget =
+        new OrlithScreenTarget(Rectf(0.0f, 0.0f, d_displaySize.d_width, d_displaySize.d_height));
+}
+
+// Targets go before textures: a target's destructor still uses its texture
+// before it hands it back through destroyTexture.
+OrlithRenderer::~OrlithRenderer() {
+    destroyAllGeometryBuffers();
+    destroyAllTextureTargets();
+    destroyAllTextures();
+    delete d_screenTarget;
+    d_screenTarget = nullptr;
+}
+
+RenderTarget& OrlithRenderer::getDefaultRenderTarget() { return *d_screenTarget; }
+
+GeometryBuffer& OrlithRenderer::createGeometryBuffer() {
+    auto buffer = std::make_unique<OrlithGeometryBuffer>();
+    d_geometryBuffers.push_back(buffer.get());
+    return *buffer.release();
+}
+
+void OrlithRenderer::destroyGeometryBuffer(const GeometryBuffer& buffer) {
+    if (takeOut(d_geometryBuffers, &buffer)) delete &buffer;
+}
+
+void OrlithRenderer::destroyAllGeometryBuffers() {
+    while (!d_geometryBuffers.empty()) destroyGeometryBuffer(*d_geometryBuffers.front());
+}
+
+TextureTarget* OrlithRenderer::createTextureTarget() {
+    auto target = std::make_unique<OrlithTextureTarget>(*this);
+    // Without an engine texture the target could only drop what is drawn.
+    if (!target->hasRenderTexture()) return nullptr;
+    d_textureTargets.push_back(target.get());
+    return target.release();
+}
+
+// The target leaves the registry before its destructor runs, which destroys
+// its own texture through this renderer.
+void OrlithRenderer::destroyTextureTarget(TextureTarget* target) {
+    if (takeOut(d_textureTargets, target)) delete target;
+}
+
+void OrlithRenderer::destroyAllTextureTargets() {
+    while (!d_textureTargets.empty()) destroyTextureTarget(d_textureTargets.front());
+}
+
+Texture& OrlithRenderer::createTexture(const String& name) {
+    throwIfTextureDefined(name);
+    return registerTexture(std::make_unique<OrlithTexture>(name));
+}
+
+Texture& OrlithRenderer::createTexture(const String& name, const String& filename,
+                                       const String& resourceGroup) {
+    throwIfTextureDefined(name);
+    return registerTexture(std::make_unique<OrlithTexture>(name, filename, resourceGroup));
+}
+
+Texture& OrlithRenderer::createTexture(const String& name, const Sizef& size) {
+    throwIfTextureDefined(name);
+    return registerTexture(std::make_unique<OrlithTexture>(name, size));
+}
+
+void OrlithRenderer::destroyTexture(Texture& texture) {
+    if (!takeOut(d_textures, &texture)) return;
+    d_texturesByName.erase(texture.getName());
+    delete &texture;
+}
+
+void OrlithRenderer::destroyTexture(const String& name) {
+    const auto it = d_texturesByName.find(name);
+    if (it != d_texturesByName.end()) destroyTexture(*it->second);
+}
+
+void OrlithRenderer::destroyAllTextures() {
+    while (!d_textures.empty()) destroyTexture(*d_textures.front());
+}
+
+Texture& OrlithRenderer::getTexture(const String& name) const {
+    const auto it = d_texturesByName.find(name);
+    if (it == d_texturesByName.end())
+        throw UnknownObjectException("No texture named '" + name + "' is available.");
+    return *it->second;
+}
+
+bool OrlithRenderer::isTextureDefined(const String& name) const {
+    return d_texturesByName.find(name) != d_texturesByName.end();
+}
+
+void OrlithRenderer::beginRendering() {}
+
+void OrlithRenderer::endRendering() {}
+
+void OrlithRenderer::setDisplaySize(const Sizef& size) {
+    if (size == d_displaySize) return;
+    d_displaySize = size;
+    Rectf area(d_screenTarget->getArea());
+    area.right(area.left() + size.d_width);
+    area.bottom(area.top() + size.d_height);
+    d_screenTarget->setArea(area);
+}
+
+const Sizef& OrlithRenderer::getDisplaySize() const { return d_displaySize; }
+
+const Vector2f& OrlithRenderer::getDisplayDPI() const { return d_displayDPI; }
+
+uint OrlithRenderer::getMaxTextureSize() const { return d_maxTextureSize; }
+
+const String& OrlithRenderer::getIdentifierString() const { return s_identifierString; }
+
+void OrlithRenderer::throwIfTextureDefined(const String& name) const {
+    if (isTextureDefined(name))
+        throw AlreadyExistsException("A texture named '" + name + "' already exists.");
+}
+
+// Entered only once its constructor has returned; a failure to enter it
+// frees it again.
+Texture& OrlithRenderer::registerTexture(std::unique_ptr<OrlithTexture> texture) {
+    d_textures.push_back(texture.get());
+    try {
+        d_texturesByName.emplace(texture->getName(), texture.get());
+    } catch (...) {
+        d_textures.pop_back();
+        throw;
+    }
+    return *texture.release();
+}
+
+}  // namespace CEGUI

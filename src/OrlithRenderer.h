@@ -1,0 +1,97 @@
+// OrlithRenderer.h - OrlithRenderer: the CEGUI renderer over the Orlith
+// engine. It reports the display and the largest texture size, owns the
+// screen target, and makes, registers and destroys the module's geometry
+// buffers, texture targets and named textures. It draws nothing itself.
+#ifndef CEGUI_ORLITH_RENDERER_H
+#define CEGUI_ORLITH_RENDERER_H
+
+#include "CEGUI/Renderer.h"
+#include "CEGUI/Size.h"
+#include "CEGUI/String.h"
+#include "CEGUI/Vector.h"
+#include "CEGUI/Version.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace CEGUI {
+
+class OrlithGeometryBuffer;
+class OrlithScreenTarget;
+class OrlithTexture;
+class OrlithTextureTarget;
+
+class OrlithRenderer : public Renderer {
+public:
+    // Makes the renderer, an OrlithResourceProvider, an OrlithImageCodec and
+    // the CEGUI system over them. The engine must be initiated.
+    static OrlithRenderer& bootstrapSystem(const int abi = CEGUI_VERSION_ABI);
+    // Destroys the system that bootstrapSystem made, then the renderer, the
+    // resource provider and the image codec.
+    static void destroySystem();
+
+    // Reads the display size and the largest texture size from the engine,
+    // which must be initiated. The caller owns the result.
+    static OrlithRenderer* create(const int abi = CEGUI_VERSION_ABI);
+    // Null is ignored.
+    static void destroy(OrlithRenderer* renderer);
+
+    // Destroys every geometry buffer, texture target and texture still held,
+    // in that order, then the screen target.
+    ~OrlithRenderer() override;
+
+    OrlithRenderer(const OrlithRenderer&) = delete;
+    OrlithRenderer& operator=(const OrlithRenderer&) = delete;
+
+    // Renderer
+    RenderTarget& getDefaultRenderTarget() override;
+    GeometryBuffer& createGeometryBuffer() override;
+    void destroyGeometryBuffer(const GeometryBuffer& buffer) override;
+    void destroyAllGeometryBuffers() override;
+    // Null when the engine cannot make a render-target texture: CEGUI then
+    // draws the window uncached.
+    TextureTarget* createTextureTarget() override;
+    void destroyTextureTarget(TextureTarget* target) override;
+    void destroyAllTextureTargets() override;
+    Texture& createTexture(const String& name) override;
+    Texture& createTexture(const String& name, const String& filename,
+                           const String& resourceGroup) override;
+    Texture& createTexture(const String& name, const Sizef& size) override;
+    // Objects and names this renderer does not hold are ignored.
+    void destroyTexture(Texture& texture) override;
+    void destroyTexture(const String& name) override;
+    void destroyAllTextures() override;
+    Texture& getTexture(const String& name) const override;
+    bool isTextureDefined(const String& name) const override;
+    // The host begins and ends the engine's screen scene itself.
+    void beginRendering() override;
+    void endRendering() override;
+    // Moves the screen target's right and bottom edges, which tells the GUI.
+    void setDisplaySize(const Sizef& size) override;
+    const Sizef& getDisplaySize() const override;
+    const Vector2f& getDisplayDPI() const override;
+    uint getMaxTextureSize() const override;
+    const String& getIdentifierString() const override;
+
+private:
+    OrlithRenderer();
+    void throwIfTextureDefined(const String& name) const;
+    Texture& registerTexture(std::unique_ptr<OrlithTexture> texture);
+
+    static const String s_identifierString;
+
+    Sizef d_displaySize;
+    Vector2f d_displayDPI;
+    OrlithScreenTarget* d_screenTarget = nullptr;
+    // Creation order; lookups compare addresses.
+    std::vector<OrlithTextureTarget*> d_textureTargets;
+    std::vector<OrlithGeometryBuffer*> d_geometryBuffers;
+    std::vector<OrlithTexture*> d_textures;
+    std::map<String, OrlithTexture*> d_texturesByName;
+    uint d_maxTextureSize = 0;
+};
+
+}  // namespace CEGUI
+
+#endif
