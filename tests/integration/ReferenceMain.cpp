@@ -1,0 +1,169 @@
+// ReferenceMain.cpp - orlith-reference: renders the demo scene through CEGUI's
+// own OpenGL3 renderer and writes the last frame as a PNG, the picture the
+// Orlith renderer is compared against. It needs a GLX display (CEGUI's GL3
+// renderer initialises GLEW), so it runs under Xvfb.
+//
+// usage: orlith-reference --datafiles DIR --out FILE.png
+//            [--frames N] [--delta SECONDS] [--mouse X Y] [--codec NAME]
+#include "DemoDataProvider.h"
+#include "DemoScene.h"
+#include "RgbaImage.h"
+
+#include <CEGUI/CEGUI.h>
+#include <CEGUI/RendererModules/OpenGL/GL3Renderer.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+struct Options {
+    std::string datafiles;
+    std::string out;
+    int frames = 1;
+    float delta = 1.0f / 60.0f;
+    float mouseX = 0.0f;
+    float mouseY = 0.0f;
+    std::string codec = "FreeImageImageCodec";
+};
+
+bool parseNumber(const char* text, float& value) {
+    char* end = nullptr;
+    value = std::strtof(text, &end);
+    return end != text && *end == '\0';
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        float number = 0.0f;
+        if (arg == "--datafiles" && hasValue) {
+            options.datafiles = argv[++i];
+        } else if (arg == "--out" && hasValue) {
+            options.out = argv[++i];
+        } else if (arg == "--codec" && hasValue) {
+            options.codec = argv[++i];
+        } else if (arg == "--frames" && hasValue && parseNumber(argv[++i], number) && number >= 1) {
+            options.frames = static_cast<int>(number);
+        } else if (arg == "--delta" && hasValue && parseNumber(argv[++i], number) && number >= 0) {
+            options.delta = number;
+        } else if (arg == "--mouse" && i + 2 < argc && parseNumber(argv[i + 1], options.mouseX) &&
+                   parseNumber(argv[i + 2], options.mouseY)) {
+            i += 2;
+        } else {
+            std::fprintf(stderr, "orlith-reference: bad argument '%s'\n", arg.c_str());
+            return false;
+        }
+    }
+    if (options.datafiles.empty() || options.out.empty()) {
+        std::fprintf(stderr,
+                     "usage: orlith-reference --datafiles DIR --out FILE.png [--frames N] "
+                     "[--delta SECONDS] [--mouse X Y] [--codec NAME]\n");
+        return false;
+    }
+    return true;
+}
+
+// The colour buffer as a top-row-first picture (GL reads bottom row first).
+RgbaImage readFrame() {
+    RgbaImage image(kWidth, kHeight);
+    RgbaImage flipped(kWidth, kHeight);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    for (int y = 0; y < kHeight; ++y) {
+        std::memcpy(image.pixel(0, y), flipped.pixel(0, kHeight - 1 - y), kWidth * 4);
+        for (int x = 0; x < kWidth; ++x)
+            image.pixel(x, y)[3] = 255;  // the screen is opaque whatever alpha CEGUI left
+    }
+    return image;
+}
+
+// Frames exactly as the demo's frame function drives them: clear to opaque
+// black, time pulse to the system and the context, mouse position, render.
+bool renderFrames(const Options& options) {
+    CEGUI::System& system = CEGUI::System::getSingleton();
+    CEGUI::GUIContext& context = system.getDefaultGUIContext();
+    for (int frame = 0; frame < options.frames; ++frame) {
+        SDL_PumpEvents();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        system.injectTimePulse(options.delta);
+        context.injectTimePulse(options.delta);
+        context.injectMousePosition(options.mouseX, options.mouseY);
+        system.renderAllGUIContexts();
+        if (frame + 1 == options.frames) {
+            glFinish();
+            std::string error;
+            if (!readFrame().savePng(options.out, error)) {
+                std::fprintf(stderr, "orlith-reference: %s\n", error.c_str());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int runReference(const Options& options, SDL_Window* window) {
+    CEGUI::OpenGL3Renderer* renderer = nullptr;
+    DemoDataProvider* provider = nullptr;
+    bool ok = false;
+    try {
+        renderer = &CEGUI::OpenGL3Renderer::create(CEGUI::Sizef(kWidth, kHeight));
+        provider = new DemoDataProvider(options.datafiles);
+        CEGUI::System::setDefaultImageCodecName(options.codec);
+        CEGUI::System::create(*renderer, provider, nullptr, nullptr, nullptr, "",
+                              "orlith-reference-CEGUI.log");
+        DemoDataProvider::useDefaultGroups();
+        createDemoScene();
+        ok = renderFrames(options);
+        SDL_GL_SwapWindow(window);
+    } catch (const CEGUI::Exception& e) {
+        std::fprintf(stderr, "orlith-reference: %s\n", e.getMessage().c_str());
+    }
+    if (CEGUI::System::getSingletonPtr())
+        CEGUI::System::destroy();
+    if (renderer)
+        CEGUI::OpenGL3Renderer::destroy(*renderer);
+    delete provider;
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options))
+        return 2;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "orlith-reference: SDL_Init: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("orlith-reference", SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!gl) {
+        std::fprintf(stderr, "orlith-reference: no GL 3.2 core context: %s\n", SDL_GetError());
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_SetSwapInterval(0);
+    glViewport(0, 0, kWidth, kHeight);
+    const int status = runReference(options, window);
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
