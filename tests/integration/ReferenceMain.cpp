@@ -4,10 +4,13 @@
 // renderer initialises GLEW), so it runs under Xvfb.
 //
 // usage: orlith-reference --datafiles DIR --out FILE.png
-//            [--frames N] [--delta SECONDS] [--mouse X Y] [--codec NAME]
+//            [--frames N] [--delta SECONDS] [--input SCRIPT] [--codec NAME]
+// SCRIPT holds mouse lines of the engine's ORLITH_INPUT format; without one
+// the mouse stays at the window's origin, as the headless engine reports it.
 #include "DemoDataProvider.h"
 #include "DemoScene.h"
 #include "RgbaImage.h"
+#include "ScriptedMouse.h"
 
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/OpenGL/GL3Renderer.h>
@@ -28,8 +31,7 @@ struct Options {
     std::string out;
     int frames = 1;
     float delta = 1.0f / 60.0f;
-    float mouseX = 0.0f;
-    float mouseY = 0.0f;
+    std::string input;
     std::string codec = "FreeImageImageCodec";
 };
 
@@ -48,15 +50,14 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.datafiles = argv[++i];
         } else if (arg == "--out" && hasValue) {
             options.out = argv[++i];
+        } else if (arg == "--input" && hasValue) {
+            options.input = argv[++i];
         } else if (arg == "--codec" && hasValue) {
             options.codec = argv[++i];
         } else if (arg == "--frames" && hasValue && parseNumber(argv[++i], number) && number >= 1) {
             options.frames = static_cast<int>(number);
         } else if (arg == "--delta" && hasValue && parseNumber(argv[++i], number) && number >= 0) {
             options.delta = number;
-        } else if (arg == "--mouse" && i + 2 < argc && parseNumber(argv[i + 1], options.mouseX) &&
-                   parseNumber(argv[i + 2], options.mouseY)) {
-            i += 2;
         } else {
             std::fprintf(stderr, "orlith-reference: bad argument '%s'\n", arg.c_str());
             return false;
@@ -65,7 +66,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
     if (options.datafiles.empty() || options.out.empty()) {
         std::fprintf(stderr,
                      "usage: orlith-reference --datafiles DIR --out FILE.png [--frames N] "
-                     "[--delta SECONDS] [--mouse X Y] [--codec NAME]\n");
+                     "[--delta SECONDS] [--input SCRIPT] [--codec NAME]\n");
         return false;
     }
     return true;
@@ -86,17 +87,26 @@ RgbaImage readFrame() {
 }
 
 // Frames exactly as the demo's frame function drives them: clear to opaque
-// black, time pulse to the system and the context, mouse position, render.
-bool renderFrames(const Options& options) {
+// black, time pulse to the system and the context, mouse position, buttons
+// (each: down, then up), render.
+bool renderFrames(const Options& options, ScriptedMouse& mouse) {
     CEGUI::System& system = CEGUI::System::getSingleton();
     CEGUI::GUIContext& context = system.getDefaultGUIContext();
     for (int frame = 0; frame < options.frames; ++frame) {
         SDL_PumpEvents();
+        mouse.play(frame + 1);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         system.injectTimePulse(options.delta);
         context.injectTimePulse(options.delta);
-        context.injectMousePosition(options.mouseX, options.mouseY);
+        context.injectMousePosition(mouse.x(), mouse.y());
+        for (int button = 0; button < 3; ++button) {
+            const auto cegui = static_cast<CEGUI::MouseButton>(button);
+            if (mouse.pressed(button))
+                context.injectMouseButtonDown(cegui);
+            if (mouse.released(button))
+                context.injectMouseButtonUp(cegui);
+        }
         system.renderAllGUIContexts();
         if (frame + 1 == options.frames) {
             glFinish();
@@ -111,6 +121,12 @@ bool renderFrames(const Options& options) {
 }
 
 int runReference(const Options& options, SDL_Window* window) {
+    ScriptedMouse mouse;
+    std::string error;
+    if (!options.input.empty() && !mouse.load(options.input, error)) {
+        std::fprintf(stderr, "orlith-reference: %s\n", error.c_str());
+        return 2;
+    }
     CEGUI::OpenGL3Renderer* renderer = nullptr;
     DemoDataProvider* provider = nullptr;
     bool ok = false;
@@ -122,7 +138,7 @@ int runReference(const Options& options, SDL_Window* window) {
                               "orlith-reference-CEGUI.log");
         DemoDataProvider::useDefaultGroups();
         createDemoScene();
-        ok = renderFrames(options);
+        ok = renderFrames(options, mouse);
         SDL_GL_SwapWindow(window);
     } catch (const CEGUI::Exception& e) {
         std::fprintf(stderr, "orlith-reference: %s\n", e.getMessage().c_str());

@@ -1,35 +1,59 @@
 #!/usr/bin/env bash
-# reference_test.sh DEMO REFERENCE IMAGE_DIFF WORKDIR
+# reference_test.sh DEMO REFERENCE PROBE IMAGE_DIFF WORKDIR
 # Renders the demo scene twice, by orlith-demo headless and by CEGUI's own
 # OpenGL3 renderer under Xvfb, with the same frames, time step and mouse
-# position, and compares the last frames pixel by pixel. Leaves orlith.png,
-# reference.png and difference.png in WORKDIR.
+# input, and compares the last frames pixel by pixel, for two scenes: the
+# GUI at rest, and the combo box's list opened with the mouse on an item.
+# Leaves SCENE-orlith.png, SCENE-reference.png and SCENE-difference.png in
+# WORKDIR.
 set -euo pipefail
-[ $# -eq 4 ] || { echo "usage: reference_test.sh DEMO REFERENCE IMAGE_DIFF WORKDIR" >&2; exit 2; }
-demo=$1 reference=$2 image_diff=$3 workdir=$4
+[ $# -eq 5 ] || { echo "usage: reference_test.sh DEMO REFERENCE PROBE IMAGE_DIFF WORKDIR" >&2; exit 2; }
+demo=$1 reference=$2 probe=$3 image_diff=$4 workdir=$5
 here=$(cd "$(dirname "$0")" && pwd)
 datafiles=$(dirname "$demo")/datafiles
-# The headless engine reports the mouse at the window's origin and no input;
-# the time step only matters for what animates, and the scene at rest has
-# nothing that does.
-frames=${ORLITH_REFERENCE_FRAMES:-5}
+frames=10
 
 mkdir -p "$workdir"
 cd "$workdir"
-rm -f orlith.png reference.png difference.png
+rm -f ./*.png ./*.input
 
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen \
-  ORLITH_FRAMES="$frames" ORLITH_SCREENSHOT="$PWD/orlith.png" "$demo" >orlith-demo.log 2>&1 || {
-  echo "orlith-demo failed:" >&2; cat orlith-demo.log >&2; exit 1; }
-[ -s orlith.png ] || { echo "orlith-demo wrote no screenshot" >&2; cat orlith-demo.log >&2; exit 1; }
+# The headless engine reports the mouse at the window's origin until a
+# script moves it: the scene at rest needs no script.
+: >rest.input
+"$probe" --datafiles "$datafiles" >probe.txt || { echo "orlith-scene-probe failed" >&2; exit 1; }
+centre() { awk -v n="$1" '$1 == n { printf "%d %d", ($2 + $4) / 2, ($3 + $5) / 2 }' probe.txt; }
+cat >list-open.input <<SCRIPT
+# a click on the combo box's button, then the mouse rests on an item
+frame 2
+move $(centre combobox-button)
+frame 3
+down left
+frame 4
+up left
+frame 6
+move $(centre combobox-item)
+SCRIPT
 
-# CEGUI's GL3 renderer on GLX leaves allocations in GL driver code that is
-# unloaded before LeakSanitizer looks (its frames show as unknown modules),
-# so they cannot be named in a suppression. The reference is a measuring tool: it keeps the address and
-# undefined-behaviour checks, not the leak check.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-"$here/with-xvfb.sh" "$reference" --datafiles "$datafiles" --out "$PWD/reference.png" \
-  --frames "$frames" --delta 0.0166667 --mouse 0 0
+failed=0
+for scene in rest list-open; do
+  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ORLITH_FRAMES="$frames" \
+    ORLITH_INPUT="$PWD/$scene.input" ORLITH_SCREENSHOT="$PWD/$scene-orlith.png" \
+    "$demo" >"$scene-orlith-demo.log" 2>&1 || {
+    echo "orlith-demo failed ($scene):" >&2; cat "$scene-orlith-demo.log" >&2; exit 1; }
+  [ -s "$scene-orlith.png" ] || { echo "orlith-demo wrote no screenshot ($scene)" >&2; exit 1; }
 
-echo "images: $PWD/reference.png $PWD/orlith.png, differences: $PWD/difference.png"
-"$image_diff" match reference.png orlith.png difference.png --tolerance 8 --min-percent 99.5
+  # CEGUI's GL3 renderer on GLX leaves allocations in GL driver code that is
+  # unloaded before LeakSanitizer looks (its frames show as unknown modules),
+  # so they cannot be named in a suppression. The reference is a measuring
+  # tool: it keeps the address and undefined-behaviour checks, not the leak
+  # check. Its time step is the demo's at its 60 frames a second; the scenes
+  # hold nothing that animates.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    "$here/with-xvfb.sh" "$reference" --datafiles "$datafiles" --out "$PWD/$scene-reference.png" \
+    --frames "$frames" --delta 0.0166667 --input "$PWD/$scene.input"
+
+  echo "$scene: $PWD/$scene-reference.png against $PWD/$scene-orlith.png"
+  "$image_diff" match "$scene-reference.png" "$scene-orlith.png" "$scene-difference.png" \
+    --tolerance 8 --min-percent 99.5 || failed=1
+done
+exit "$failed"
