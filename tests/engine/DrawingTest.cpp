@@ -1,0 +1,270 @@
+// DrawingTest.cpp - pixels drawn into render targets: placement, texture
+// modulation, clipping, transforms, blend modes, filtering and the batch
+// queue's handling of state changes.
+#include "EngineFixture.h"
+
+#include <functional>
+
+using namespace olt;
+using enginetest::draw;
+using enginetest::hex;
+using enginetest::paintedExactly;
+using enginetest::Pixels;
+using enginetest::quad;
+using enginetest::readTexture;
+using enginetest::writeTexture;
+
+namespace {
+
+constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kGreen = 0xFF00FF00u;
+constexpr std::uint32_t kBlue = 0xFF0000FFu;
+
+class Drawing : public enginetest::EngineFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(startEngine());
+        target_ = Texture_CreateRenderTarget(16, 16, false, false);
+        ASSERT_NE(target_, nullptr);
+    }
+
+    // One scene on the target, cleared first; returns what it holds after.
+    Pixels drawOn(std::uint32_t clearColour, const std::function<void()>& body) {
+        EXPECT_TRUE(Graph_BeginScene(target_));
+        Graph_Clear(clearColour);
+        body();
+        Graph_EndScene();
+        return readTexture(target_);
+    }
+
+    oltTexture* target_ = nullptr;
+};
+
+TEST_F(Drawing, UntexturedQuadCoversExactlyItsPixelsInWhiteTimesColour) {
+    const Pixels p = drawOn(kBlack, [] { draw(quad(4, 2, 10, 6, 0xFF20C040u)); });
+    // Row 0 of the read-back is y = 0: the quad sits near the top.
+    EXPECT_TRUE(paintedExactly(p, 4, 2, 10, 6, 0xFF20C040u, kBlack));
+}
+
+TEST_F(Drawing, TextureIsModulatedByVertexColourAndKeepsItsTopRowAtV0) {
+    oltTexture* texture = Texture_Create(2, 2);
+    ASSERT_NE(texture, nullptr);
+    writeTexture(texture, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+    const Pixels p = drawOn(kBlack, [&] { draw(quad(0, 0, 2, 2, 0xFF808080u), texture); });
+    const std::uint32_t expected[4] = {0xFF800000u, 0xFF008000u, 0xFF000080u, 0xFF808080u};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LE(enginetest::channelDistance(p.at(i % 2, i / 2), expected[i]), 1)
+            << "texel " << i << " drew " << hex(p.at(i % 2, i / 2));
+    }
+    texture->release();
+}
+
+struct ClipCase {
+    const char* name;
+    int x, y, width, height;   // Graph_SetClipping
+    int x0, y0, x1, y1;        // what gets painted; empty when x0 == x1
+};
+
+class Clipping : public Drawing, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(Clipping, FullTargetQuadIsCutToTheRectangle) {
+    const ClipCase& c = GetParam();
+    const Pixels p = drawOn(kBlack, [&] {
+        Graph_SetClipping(c.x, c.y, c.width, c.height);
+        draw(quad(0, 0, 16, 16, kRed));
+    });
+    EXPECT_TRUE(paintedExactly(p, c.x0, c.y0, c.x1, c.y1, kRed, kBlack));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, Clipping,
+    ::testing::Values(ClipCase{"Inside", 2, 3, 5, 4, 2, 3, 7, 7},
+                      ClipCase{"OverTheTopLeft", -2, -3, 5, 6, 0, 0, 3, 3},
+                      ClipCase{"OverTheBottomRight", 12, 13, 10, 10, 12, 13, 16, 16},
+                      ClipCase{"ZeroWidth", 2, 2, 0, 5, 0, 0, 0, 0},
+                      ClipCase{"NegativeHeight", 2, 2, 5, -1, 0, 0, 0, 0},
+                      ClipCase{"OutsideTheTarget", 20, 20, 4, 4, 0, 0, 0, 0},
+                      ClipCase{"HugeValuesDoNotOverflow", 2147483600, 0, 2147483647, 4, 0, 0, 0, 0}),
+    enginetest::CaseName());
+
+TEST_F(Drawing, DisableClippingAndClearIgnoreTheLastRectangle) {
+    Pixels p = drawOn(kBlack, [] {
+        Graph_SetClipping(0, 0, 0, 0);
+        Graph_DisableClipping();
+        draw(quad(0, 0, 16, 16, kRed));
+    });
+    EXPECT_TRUE(paintedExactly(p, 0, 0, 16, 16, kRed, kRed));
+
+    p = drawOn(kBlack, [] {
+        Graph_SetClipping(1, 1, 2, 2);
+        Graph_Clear(kGreen);
+    });
+    EXPECT_TRUE(paintedExactly(p, 0, 0, 16, 16, kGreen, kGreen));
+}
+
+struct TransformCase {
+    const char* name;
+    float pivotX, pivotY, translationX, translationY, rotation, scaleX, scaleY;
+    float pointX, pointY;  // centre of a 2 x 2 marker
+    int x0, y0, x1, y1;    // where the marker lands
+};
+
+class Transform : public Drawing, public ::testing::WithParamInterface<TransformCase> {};
+
+TEST_P(Transform, MarkerLandsWherePivotPlusTranslationPlusRotatedScaledOffsetSays) {
+    const TransformCase& c = GetParam();
+    const Pixels p = drawOn(kBlack, [&] {
+        Graph_SetTransform(c.pivotX, c.pivotY, c.translationX, c.translationY, c.rotation, c.scaleX,
+                           c.scaleY);
+        draw(quad(c.pointX - 1, c.pointY - 1, c.pointX + 1, c.pointY + 1, kRed));
+    });
+    EXPECT_TRUE(paintedExactly(p, c.x0, c.y0, c.x1, c.y1, kRed, kBlack));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Transform,
+    ::testing::Values(
+        TransformCase{"Identity", 0, 0, 0, 0, 0, 1, 1, 5, 5, 4, 4, 6, 6},
+        TransformCase{"Translation", 0, 0, 3, 2, 0, 1, 1, 5, 5, 7, 6, 9, 8},
+        // (12, 8) is 4 right of the pivot; a quarter turn clockwise on a
+        // y-down screen puts it 4 below.
+        TransformCase{"QuarterTurnClockwise", 8, 8, 0, 0, 90, 1, 1, 12, 8, 7, 11, 9, 13},
+        TransformCase{"HalfTurn", 8, 8, 0, 0, 180, 1, 1, 12, 6, 3, 9, 5, 11},
+        TransformCase{"ScaleAboutPivot", 4, 4, 0, 0, 0, 2, 3, 6, 5, 6, 4, 10, 10},
+        // offset (2, 0), scaled (4, 0), turned (0, 4); the 4 x 2 marker turns to 2 x 4.
+        TransformCase{"AllTogether", 8, 8, 1, -2, 90, 2, 1, 10, 8, 8, 8, 10, 12}),
+    enginetest::CaseName());
+
+struct BlendCase {
+    const char* name;
+    BLEND_MODE mode;
+    std::uint32_t destination, source, expected;
+};
+
+class Blending : public Drawing, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(Blending, ResultFollowsTheModesFactors) {
+    const BlendCase& c = GetParam();
+    const Pixels p = drawOn(c.destination, [&] { draw(quad(0, 0, 16, 16, c.source), nullptr, c.mode); });
+    EXPECT_LE(enginetest::channelDistance(p.at(5, 5), c.expected), 2)
+        << "got " << hex(p.at(5, 5)) << ", expected " << hex(c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Blending,
+    ::testing::Values(
+        // colour src*a + dst*(1-a); alpha src*(1-dstA) + dstA.
+        BlendCase{"NormalOverOpaque", BLEND_NORMAL, 0xFF0000FFu, 0x80FF0000u, 0xFF80007Fu},
+        BlendCase{"NormalOverTransparentKeepsCoverage", BLEND_NORMAL, 0x00000000u, 0x80FF0000u,
+                  0x80800000u},
+        BlendCase{"NormalOverHalfCovered", BLEND_NORMAL, 0x800000FFu, 0x80FF0000u, 0xC080007Fu},
+        // colour and alpha src + dst*(1-a).
+        BlendCase{"PremultipliedOverOpaque", BLEND_PREMULTIPLIED, 0xFF0000FFu, 0x80800000u,
+                  0xFF80007Fu},
+        BlendCase{"PremultipliedOverTransparent", BLEND_PREMULTIPLIED, 0x00000000u, 0x80800000u,
+                  0x80800000u},
+        BlendCase{"PremultipliedOverHalfCovered", BLEND_PREMULTIPLIED, 0x800000FFu, 0x80800000u,
+                  0xC080007Fu}),
+    enginetest::CaseName());
+
+struct FilterCase {
+    const char* name;
+    bool linearState;   // OLT_BOOL_LINEAR_FILTER while drawing
+    bool linearTarget;  // the sampled render target asked for linear
+    bool blended;       // stretched texels show in-between values
+};
+
+class Filtering : public Drawing, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(Filtering, StretchedTexelsBlendOnlyWhenLinearIsAsked) {
+    const FilterCase& c = GetParam();
+    // A black and a white texel, stretched over 16 pixels.
+    oltTexture* source = Texture_CreateRenderTarget(2, 1, false, c.linearTarget);
+    ASSERT_NE(source, nullptr);
+    writeTexture(source, {0xFF000000u, 0xFFFFFFFFu});
+    System_SetState(OLT_BOOL_LINEAR_FILTER, c.linearState);
+    EXPECT_EQ(System_GetState(OLT_BOOL_LINEAR_FILTER), c.linearState);
+    const Pixels p = drawOn(kBlack, [&] { draw(quad(0, 0, 16, 16, 0xFFFFFFFFu), source); });
+    int between = 0;
+    for (int x = 0; x < 16; ++x) {
+        const std::uint32_t red = (p.at(x, 0) >> 16) & 0xFFu;
+        between += red != 0 && red != 0xFF;
+    }
+    if (c.blended) {
+        EXPECT_GT(between, 4);
+    } else {
+        EXPECT_EQ(between, 0);
+    }
+    source->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Filtering,
+    ::testing::Values(FilterCase{"NearestByDefault", false, false, false},
+                      FilterCase{"LinearState", true, false, true},
+                      FilterCase{"LinearTarget", false, true, true}),
+    enginetest::CaseName());
+
+TEST_F(Drawing, EachBatchKeepsTheStateItWasQueuedWith) {
+    // Every setting changes between batches that would otherwise merge.
+    const Pixels p = drawOn(kBlack, [] {
+        Graph_SetClipping(0, 0, 8, 16);
+        draw(quad(0, 0, 16, 4, kRed));
+        Graph_SetTransform(0, 0, 0, 4, 0, 1, 1);
+        draw(quad(0, 0, 16, 4, kGreen));
+        Graph_DisableClipping();
+        Graph_SetTransform(0, 0, 0, 0, 0, 1, 1);
+        draw(quad(0, 8, 16, 12, kBlue));
+    });
+    EXPECT_EQ(p.at(7, 1), kRed);
+    EXPECT_EQ(p.at(8, 1), kBlack);
+    EXPECT_EQ(p.at(7, 5), kGreen);
+    EXPECT_EQ(p.at(8, 5), kBlack);
+    EXPECT_EQ(p.at(15, 9), kBlue);
+    EXPECT_EQ(p.at(15, 13), kBlack);
+}
+
+TEST_F(Drawing, ManyMergedBatchesAllArrive) {
+    // 256 one-pixel quads with one state: one draw call, each pixel painted.
+    const Pixels p = drawOn(kBlack, [] {
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+                draw(quad(fx, fy, fx + 1, fy + 1, 0xFF000000u | static_cast<std::uint32_t>(y * 16 + x)));
+            }
+        }
+    });
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(p.at(i % 16, i / 16), 0xFF000000u | static_cast<std::uint32_t>(i)) << "pixel " << i;
+    }
+}
+
+TEST_F(Drawing, QueuedDrawsSeeATextureAsItWasBeforeALockChangesIt) {
+    oltTexture* texture = Texture_Create(1, 1);
+    ASSERT_NE(texture, nullptr);
+    writeTexture(texture, {kRed});
+    const Pixels p = drawOn(kBlack, [&] {
+        draw(quad(0, 0, 4, 4, 0xFFFFFFFFu), texture);
+        writeTexture(texture, {kGreen});
+        draw(quad(4, 0, 8, 4, 0xFFFFFFFFu), texture);
+        // Released while a batch that samples it is queued.
+        draw(quad(8, 0, 12, 4, 0xFFFFFFFFu), texture);
+        texture->release();
+    });
+    EXPECT_EQ(p.at(1, 1), kRed);
+    EXPECT_EQ(p.at(5, 1), kGreen);
+    EXPECT_EQ(p.at(9, 1), kGreen);
+}
+
+TEST_F(Drawing, BadBatchesDrawNothing) {
+    const Pixels p = drawOn(kBlack, [] {
+        const auto v = quad(0, 0, 16, 16, kRed);
+        Graph_RenderBatch(nullptr, 2, nullptr, BLEND_NORMAL);
+        Graph_RenderBatch(v.data(), 0, nullptr, BLEND_NORMAL);
+        Graph_RenderBatch(v.data(), -1, nullptr, BLEND_NORMAL);
+    });
+    EXPECT_TRUE(paintedExactly(p, 0, 0, 0, 0, kRed, kBlack));
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// LoopTest.cpp - the frame loop and the ORLITH_* settings: frame counts,
+// screenshots, scripted input arriving in the right frames, key codes,
+// pacing, and bad values reported instead of ignored.
+#include "EngineFixture.h"
+
+#include <memory>
+#include <vector>
+
+using namespace olt;
+using enginetest::ScopedEnv;
+
+namespace {
+
+class Loop : public enginetest::EngineFixture {
+protected:
+    // Settings are read by System_Initiate, so they are set before it.
+    void set(const char* name, const char* value) {
+        env_.push_back(std::make_unique<ScopedEnv>(name, value));
+    }
+    std::string script(const std::string& text) {
+        const std::string path = dir_.write("input.txt", text);
+        set("ORLITH_INPUT", path.c_str());
+        return path;
+    }
+
+    enginetest::TempDir dir_;
+    std::vector<std::unique_ptr<ScopedEnv>> env_;
+};
+
+TEST_F(Loop, FramesSettingEndsTheLoopAndTheFrameFunctionCanEndItSooner) {
+    set("ORLITH_FRAMES", "3");
+    ASSERT_TRUE(startEngine());
+    int frames = 0;
+    EXPECT_TRUE(run([&] { return ++frames == 99; }));
+    EXPECT_EQ(frames, 3);
+
+    frames = 0;
+    EXPECT_TRUE(run([&] { return ++frames == 2; }));
+    EXPECT_EQ(frames, 2);
+}
+
+TEST_F(Loop, ScreenshotHoldsTheLastFrameAndItsPathIsPrinted) {
+    const std::string shot = dir_.path() + "last.png";
+    set("ORLITH_SCREENSHOT", shot.c_str());
+    set("ORLITH_FRAMES", "2");
+    ASSERT_TRUE(startEngine(8, 4));
+    int frame = 0;
+    testing::internal::CaptureStdout();
+    const bool ok = run([&] {
+        Graph_BeginScene(nullptr);
+        Graph_Clear(++frame == 1 ? 0xFFFF0000u : 0xFF0000FFu);
+        Graph_EndScene();
+        return false;
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ok);
+    EXPECT_NE(out.find(shot), std::string::npos) << out;
+    const enginetest::Pixels p = enginetest::readPng(shot);
+    ASSERT_EQ(p.width, 8);
+    ASSERT_EQ(p.height, 4);
+    EXPECT_EQ(p.at(7, 3), 0xFF0000FFu);
+}
+
+TEST_F(Loop, AnUnwritableScreenshotFailsTheRunWithAMessage) {
+    set("ORLITH_SCREENSHOT", "/nonexistent-dir/shot.png");
+    set("ORLITH_FRAMES", "1");
+    ASSERT_TRUE(startEngine());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(run([] { return false; }));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ORLITH_SCREENSHOT"), std::string::npos);
+}
+
+// What the frame function saw in one frame.
+struct Seen {
+    float x, y;
+    int wheel;
+    bool leftDown, leftUp, rightDown, returnDown, returnUp, aDown;
+    std::string text;
+};
+
+TEST_F(Loop, ScriptedInputArrivesInItsFramesAndCloseEndsTheLoop) {
+    script(
+        "# pointer first\n"
+        "move 10 20.5\n"
+        "frame 2\n"
+        "down left\n"
+        "down 1\n"
+        "keydown Return\n"
+        "keydown 0x1E\n"
+        "wheel -2\n"
+        "text h\xC3\xA9llo world\n"
+        "\n"
+        "frame 3\n"
+        "up left\n"
+        "keyup Return\n"
+        "wheel 1\n"
+        "wheel 1\n"
+        "frame 5\n"
+        "close\n");
+    ASSERT_TRUE(startEngine());
+    std::vector<Seen> seen;
+    EXPECT_TRUE(run([&] {
+        seen.push_back({Input_GetMousePosX(), Input_GetMousePosY(), Input_GetMouseWheel(),
+                        Input_IsMouseDown(0), Input_IsMouseUp(0), Input_IsMouseDown(1),
+                        Input_IsKeyDown(0x1C), Input_IsKeyUp(0x1C), Input_IsKeyDown(0x1E),
+                        Input_GetChar()});
+        return false;
+    }));
+    ASSERT_EQ(seen.size(), 4u) << "frame 5 closes the window before it runs";
+    EXPECT_FLOAT_EQ(seen[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(seen[0].y, 20.5f);
+    EXPECT_FLOAT_EQ(seen[3].x, 10.0f) << "the pointer stays put";
+    EXPECT_EQ(seen[0].wheel, 0);
+    EXPECT_EQ(seen[1].wheel, -240);
+    EXPECT_EQ(seen[2].wheel, 240);
+    EXPECT_EQ(seen[3].wheel, 0);
+    EXPECT_FALSE(seen[0].leftDown);
+    EXPECT_TRUE(seen[1].leftDown);
+    EXPECT_TRUE(seen[1].rightDown);
+    EXPECT_FALSE(seen[2].leftDown) << "true only in the frame of the change";
+    EXPECT_TRUE(seen[2].leftUp);
+    EXPECT_FALSE(seen[3].leftUp);
+    EXPECT_TRUE(seen[1].returnDown);
+    EXPECT_TRUE(seen[1].aDown);
+    EXPECT_TRUE(seen[2].returnUp);
+    EXPECT_FALSE(seen[2].returnDown);
+    EXPECT_EQ(seen[0].text, "");
+    EXPECT_EQ(seen[1].text, "h\xC3\xA9llo world");
+    EXPECT_EQ(seen[2].text, "");
+}
+
+struct KeyCase {
+    const char* sdlName;
+    int code;
+};
+
+class KeyCodes : public Loop, public ::testing::WithParamInterface<KeyCase> {};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.sdlName;
+}
+
+TEST_P(KeyCodes, SdlKeysArriveAsCeguiScanCodes) {
+    script(std::string("keydown ") + GetParam().sdlName + "\nframe 2\nclose\n");
+    ASSERT_TRUE(startEngine());
+    std::vector<int> down;
+    run([&] {
+        for (int k = 0; k < 256; ++k) {
+            if (Input_IsKeyDown(k)) {
+                down.push_back(k);
+            }
+        }
+        return false;
+    });
+    EXPECT_EQ(down, std::vector<int>{GetParam().code}) << GetParam().sdlName;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyCodes,
+    // Digit keys are left out: in a script a number is a key code.
+    ::testing::Values(KeyCase{"Escape", 0x01}, KeyCase{"-", 0x0C}, KeyCase{"Backspace", 0x0E}, KeyCase{"Tab", 0x0F}, KeyCase{"Q", 0x10},
+                      KeyCase{"Return", 0x1C}, KeyCase{"Left Ctrl", 0x1D}, KeyCase{"A", 0x1E},
+                      KeyCase{"Left Shift", 0x2A}, KeyCase{"Z", 0x2C}, KeyCase{"M", 0x32},
+                      KeyCase{"Right Shift", 0x36}, KeyCase{"Left Alt", 0x38},
+                      KeyCase{"Space", 0x39}, KeyCase{"F1", 0x3B}, KeyCase{"F10", 0x44},
+                      KeyCase{"F11", 0x57}, KeyCase{"F12", 0x58}, KeyCase{"Keypad 7", 0x47},
+                      KeyCase{"Keypad 0", 0x52}, KeyCase{"Keypad -", 0x4A},
+                      KeyCase{"Keypad Enter", 0x9C}, KeyCase{"Keypad /", 0xB5},
+                      KeyCase{"Right Ctrl", 0x9D}, KeyCase{"Right Alt", 0xB8},
+                      KeyCase{"Home", 0xC7}, KeyCase{"Up", 0xC8}, KeyCase{"PageUp", 0xC9},
+                      KeyCase{"Left", 0xCB}, KeyCase{"Right", 0xCD}, KeyCase{"End", 0xCF},
+                      KeyCase{"Down", 0xD0}, KeyCase{"PageDown", 0xD1}, KeyCase{"Insert", 0xD2},
+                      KeyCase{"Delete", 0xD3}, KeyCase{"Left GUI", 0xDB},
+                      KeyCase{"Right GUI", 0xDC}, KeyCase{"CapsLock", 0x3A}));
+
+struct BadSetting {
+    const char* name;
+    const char* variable;
+    const char* value;        // for ORLITH_INPUT: the script's text, or null for a missing file
+    const char* mentioned;    // the stderr line names this
+};
+
+class BadSettings : public Loop, public ::testing::WithParamInterface<BadSetting> {};
+
+TEST_P(BadSettings, FailSystemInitiateWithOneLineNamingThem) {
+    const BadSetting& c = GetParam();
+    if (std::string(c.variable) == "ORLITH_INPUT") {
+        if (c.value != nullptr) {
+            script(c.value);
+        } else {
+            set("ORLITH_INPUT", (dir_.path() + "no-such-script").c_str());
+        }
+    } else {
+        set(c.variable, c.value);
+    }
+    ASSERT_TRUE(Engine_Create(32));
+    created_ = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(System_Initiate());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.variable), std::string::npos) << err;
+    EXPECT_NE(err.find(c.mentioned), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadSettings,
+    ::testing::Values(
+        BadSetting{"FramesNotANumber", "ORLITH_FRAMES", "ten", "'ten'"},
+        BadSetting{"FramesZero", "ORLITH_FRAMES", "0", "'0'"},
+        BadSetting{"FramesTrailingJunk", "ORLITH_FRAMES", "5x", "'5x'"},
+        BadSetting{"FpsNegative", "ORLITH_FPS", "-1", "'-1'"},
+        BadSetting{"ScriptMissing", "ORLITH_INPUT", nullptr, "no-such-script"},
+        BadSetting{"ScriptUnknownCommand", "ORLITH_INPUT", "move 1 2\njump 3\n", ":2:"},
+        BadSetting{"ScriptFrameZero", "ORLITH_INPUT", "frame 0\n", ":1:"},
+        BadSetting{"ScriptFramesGoBack", "ORLITH_INPUT", "frame 5\nframe 4\n", ":2:"},
+        BadSetting{"ScriptMoveMissingY", "ORLITH_INPUT", "move 1\n", ":1:"},
+        BadSetting{"ScriptBadButton", "ORLITH_INPUT", "\n\ndown thumb\n", ":3:"},
+        BadSetting{"ScriptUnknownKey", "ORLITH_INPUT", "keydown NoSuchKey\n", ":1:"},
+        BadSetting{"ScriptKeyOutOfRange", "ORLITH_INPUT", "keyup 256\n", ":1:"},
+        BadSetting{"ScriptWheelNotWhole", "ORLITH_INPUT", "wheel 1.5\n", ":1:"},
+        BadSetting{"ScriptEmptyText", "ORLITH_INPUT", "text\n", ":1:"}),
+    enginetest::CaseName());
+
+TEST_F(Loop, PacingHoldsFramesApartAndFpsZeroLiftsIt) {
+    set("ORLITH_FRAMES", "3");
+    ASSERT_TRUE(startEngine());
+    std::vector<float> deltas;
+    System_SetState(OLT_INT_FRAME_RATE, 20);
+    run([&] {
+        deltas.push_back(Timer_GetDelta());
+        return false;
+    });
+    ASSERT_EQ(deltas.size(), 3u);
+    // A paced frame never comes early; 50 ms a frame at 20 frames a second.
+    EXPECT_GE(deltas[1], 0.045f);
+    EXPECT_GE(deltas[2], 0.045f);
+    EXPECT_EQ(System_GetState(OLT_INT_FRAME_RATE), 20);
+}
+
+TEST_F(Loop, FpsZeroOverridesTheFrameRateState) {
+    set("ORLITH_FRAMES", "3");
+    set("ORLITH_FPS", "0");
+    ASSERT_TRUE(startEngine());
+    System_SetState(OLT_INT_FRAME_RATE, 1);  // a second a frame if it were obeyed
+    std::vector<float> deltas;
+    run([&] {
+        deltas.push_back(Timer_GetDelta());
+        return false;
+    });
+    ASSERT_EQ(deltas.size(), 3u);
+    EXPECT_LT(deltas[2], 0.5f);
+}
+
+TEST_F(Loop, WithNoDisplayTheEngineRunsOffscreenOnItsOwn) {
+    set("SDL_VIDEODRIVER", nullptr);
+    set("DISPLAY", nullptr);
+    set("WAYLAND_DISPLAY", nullptr);
+    set("ORLITH_FRAMES", "1");
+    ASSERT_TRUE(startEngine());
+    EXPECT_TRUE(run([] { return false; }));
+}
+
+TEST_F(Loop, MisuseIsRefusedWithAMessage) {
+    EXPECT_FALSE(Engine_Create(8));
+    EXPECT_FALSE(System_Start()) << "no engine";
+    ASSERT_TRUE(Engine_Create(32));
+    created_ = true;
+    EXPECT_FALSE(Engine_Create(32)) << "one engine at a time";
+    EXPECT_FALSE(System_Start()) << "not initiated";
+    EXPECT_EQ(Texture_Create(4, 4), nullptr) << "not initiated";
+    System_SetState(OLT_INT_SCREEN_WIDTH, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(System_Initiate());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("screen size"), std::string::npos);
+    System_SetState(OLT_INT_SCREEN_WIDTH, 32);
+    System_SetState(OLT_INT_SCREEN_HEIGHT, 16);
+    ASSERT_TRUE(System_Initiate());
+    EXPECT_EQ(System_GetState(OLT_INT_SCREEN_WIDTH), 32);
+    System_SetState(OLT_BOOL_FUN_FRAME, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(System_Start());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("frame function"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// TextureTest.cpp - texture sizes, locking and upload, and decoding image
+// files from memory (TGA in every layout, PNG, JPEG, BMP; damaged input).
+#include "EngineFixture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+using namespace olt;
+using enginetest::hex;
+using enginetest::Pixels;
+using enginetest::readTexture;
+using enginetest::writeTexture;
+
+namespace {
+
+class Textures : public enginetest::EngineFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(startEngine()); }
+};
+
+// ---------------------------------------------------------------- sizes
+
+struct SizeCase {
+    const char* name;
+    int width, height;  // a value of -2 stands for the maximum plus one
+};
+
+class TextureSizes : public Textures, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(TextureSizes, OutOfRangeSizesGiveNull) {
+    const int tooBig = System_GetState(OLT_INT_MAX_TEXTURE_SIZE) + 1;
+    const int w = GetParam().width == -2 ? tooBig : GetParam().width;
+    const int h = GetParam().height == -2 ? tooBig : GetParam().height;
+    EXPECT_EQ(Texture_Create(w, h), nullptr);
+    EXPECT_EQ(Texture_CreateRenderTarget(w, h, false, true), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TextureSizes,
+                         ::testing::Values(SizeCase{"ZeroWidth", 0, 4}, SizeCase{"ZeroHeight", 4, 0},
+                                           SizeCase{"NegativeWidth", -1, 4},
+                                           SizeCase{"NegativeHeight", 4, -7},
+                                           SizeCase{"WiderThanTheMaximum", -2, 1},
+                                           SizeCase{"TallerThanTheMaximum", 1, -2}),
+                         enginetest::CaseName());
+
+TEST_F(Textures, NewTexturesAreTransparentAndReportTheirSize) {
+    EXPECT_GE(System_GetState(OLT_INT_MAX_TEXTURE_SIZE), 1024);
+    oltTexture* plain = Texture_Create(5, 3);
+    oltTexture* target = Texture_CreateRenderTarget(7, 2, true, false);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(target, nullptr);
+    for (oltTexture* t : {plain, target}) {
+        EXPECT_EQ(t->getWidth(false), t->getWidth(true));
+        EXPECT_EQ(t->getHeight(false), t->getHeight(true));
+        const Pixels p = readTexture(t);
+        ASSERT_EQ(p.argb.size(), static_cast<std::size_t>(p.width * p.height));
+        for (std::uint32_t px : p.argb) {
+            ASSERT_EQ(px, 0u);
+        }
+    }
+    EXPECT_EQ(plain->getWidth(false), 5);
+    EXPECT_EQ(target->getHeight(true), 2);
+    plain->release();
+    target->release();
+}
+
+// ---------------------------------------------------------------- locking
+
+TEST_F(Textures, LockingARectangleWritesOnlyThatRectangleWithRowsTheTextureWidthApart) {
+    oltTexture* t = Texture_Create(4, 3);
+    ASSERT_NE(t, nullptr);
+    std::uint32_t* p = t->lock(false, 1, 1, 2, 2);
+    ASSERT_NE(p, nullptr);
+    const int stride = t->getWidth(true);
+    p[0] = 0xFF000001u;
+    p[1] = 0xFF000002u;
+    p[stride] = 0xFF000003u;
+    p[stride + 1] = 0xFF000004u;
+    t->unlock();
+
+    const Pixels all = readTexture(t);
+    const std::vector<std::uint32_t> expected = {
+        0, 0, 0, 0,  //
+        0, 0xFF000001u, 0xFF000002u, 0,
+        0, 0xFF000003u, 0xFF000004u, 0,
+    };
+    EXPECT_EQ(all.argb, expected);
+
+    // A read-only lock of a rectangle sees the same pixels and changes nothing.
+    const std::uint32_t* r = t->lock(true, 2, 2, 1, 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r[0], 0xFF000004u);
+    t->unlock();
+    EXPECT_EQ(readTexture(t).argb, expected);
+    t->release();
+}
+
+TEST_F(Textures, BadLocksGiveNull) {
+    oltTexture* t = Texture_Create(4, 3);
+    ASSERT_NE(t, nullptr);
+    const int bad[][4] = {{-1, 0, 1, 1}, {0, -1, 1, 1}, {0, 0, 5, 1}, {0, 0, 1, 4},
+                          {3, 2, 2, 1},  {0, 0, -1, 1}, {0, 0, 0, 1}, {2147483647, 0, 2, 1}};
+    for (const auto& r : bad) {
+        EXPECT_EQ(t->lock(false, r[0], r[1], r[2], r[3]), nullptr)
+            << r[0] << ", " << r[1] << ", " << r[2] << ", " << r[3];
+    }
+    ASSERT_NE(t->lock(true, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(t->lock(true, 0, 0, 0, 0), nullptr) << "locked twice";
+    t->unlock();
+    t->unlock();  // not locked: ignored
+    EXPECT_NE(t->lock(true, 0, 0, 0, 0), nullptr);
+    t->unlock();
+    t->release();
+}
+
+// ---------------------------------------------------------------- decoding
+
+// The image every decoding case holds: a distinct top row (one pixel half
+// transparent) over a uniform bottom row, so any flip shows.
+const std::vector<std::uint32_t> kImage = {0xFFFF0000u, 0xFF00FF00u, 0x800000FFu,
+                                           0xFF102030u, 0xFF102030u, 0xFF102030u};
+
+std::string tgaHeader(int type, int width, int height, bool topOrigin) {
+    std::string h(18, '\0');
+    h[2] = static_cast<char>(type);
+    h[12] = static_cast<char>(width & 0xFF);
+    h[13] = static_cast<char>(width >> 8);
+    h[14] = static_cast<char>(height & 0xFF);
+    h[15] = static_cast<char>(height >> 8);
+    h[16] = 32;
+    h[17] = static_cast<char>(8 | (topOrigin ? 0x20 : 0));
+    return h;
+}
+
+std::string bgra(std::uint32_t argb) {
+    return {static_cast<char>(argb & 0xFF), static_cast<char>((argb >> 8) & 0xFF),
+            static_cast<char>((argb >> 16) & 0xFF), static_cast<char>(argb >> 24)};
+}
+
+std::string tga(bool rle, bool topOrigin) {
+    std::string file = tgaHeader(rle ? 10 : 2, 3, 2, topOrigin);
+    std::string top, bottom;
+    if (rle) {
+        top = std::string(1, '\x02') + bgra(kImage[0]) + bgra(kImage[1]) + bgra(kImage[2]);
+        bottom = std::string(1, '\x82') + bgra(kImage[3]);  // a run of three
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            top += bgra(kImage[static_cast<std::size_t>(i)]);
+            bottom += bgra(kImage[static_cast<std::size_t>(i + 3)]);
+        }
+    }
+    return file + (topOrigin ? top + bottom : bottom + top);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Encodes pixels with one of SDL's savers, through a file.
+std::string saved(const char* format, int width, int height, const std::vector<std::uint32_t>& px) {
+    enginetest::TempDir dir;
+    const std::string path = dir.path() + "image";
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(static_cast<unsigned char*>(s->pixels) + y * s->pitch,
+                    px.data() + static_cast<std::size_t>(y * width), static_cast<std::size_t>(width) * 4);
+    }
+    const std::string f = format;
+    if (f == "PNG") {
+        IMG_SavePNG(s, path.c_str());
+    } else if (f == "JPG") {
+        IMG_SaveJPG(s, path.c_str(), 95);
+    } else {
+        SDL_SaveBMP(s, path.c_str());
+    }
+    SDL_FreeSurface(s);
+    return readFile(path);
+}
+
+std::vector<std::uint32_t> blocks() {
+    // 16 x 32, red above blue, meeting on a 16-pixel block edge: JPEG keeps
+    // flat blocks close to their colour.
+    std::vector<std::uint32_t> px(512);
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        px[i] = i < 256 ? 0xFFFF0000u : 0xFF0000FFu;
+    }
+    return px;
+}
+
+struct DecodeCase {
+    const char* name;
+    std::string (*bytes)();
+    int width, height;
+    std::vector<std::uint32_t> (*expected)();
+    int tolerance;  // lossy formats come close, and
+    int margin;     // blur across this many rows each side of the middle
+};
+
+std::vector<std::uint32_t> image() {
+    return kImage;
+}
+
+class Decoding : public Textures, public ::testing::WithParamInterface<DecodeCase> {};
+
+TEST_P(Decoding, ImageArrivesWithItsTopRowFirst) {
+    const DecodeCase& c = GetParam();
+    const std::string bytes = c.bytes();
+    oltTexture* t = Texture_Load(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getWidth(false), c.width);
+    EXPECT_EQ(t->getHeight(true), c.height);
+    const Pixels p = readTexture(t);
+    const std::vector<std::uint32_t> want = c.expected();
+    ASSERT_EQ(p.argb.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const int row = static_cast<int>(i) / c.width;
+        if (row >= c.height / 2 - c.margin && row < c.height / 2 + c.margin) {
+            continue;
+        }
+        ASSERT_LE(enginetest::channelDistance(p.argb[i], want[i]), c.tolerance)
+            << "pixel " << i << " is " << hex(p.argb[i]) << ", expected " << hex(want[i]);
+    }
+    t->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Decoding,
+    ::testing::Values(
+        DecodeCase{"TgaTopOrigin", [] { return tga(false, true); }, 3, 2, image, 0, 0},
+        DecodeCase{"TgaBottomOrigin", [] { return tga(false, false); }, 3, 2, image, 0, 0},
+        DecodeCase{"TgaRleTopOrigin", [] { return tga(true, true); }, 3, 2, image, 0, 0},
+        DecodeCase{"TgaRleBottomOrigin", [] { return tga(true, false); }, 3, 2, image, 0, 0},
+        DecodeCase{"Png", [] { return saved("PNG", 3, 2, kImage); }, 3, 2, image, 0, 0},
+        DecodeCase{"Jpeg", [] { return saved("JPG", 16, 32, blocks()); }, 16, 32, blocks, 12, 4},
+        DecodeCase{"Bmp", [] { return saved("BMP", 16, 32, blocks()); }, 16, 32, blocks, 0, 0}),
+    enginetest::CaseName());
+
+struct DamagedCase {
+    const char* name;
+    std::string (*bytes)();
+};
+
+class DamagedImages : public Textures, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedImages, GiveNull) {
+    const std::string bytes = GetParam().bytes();
+    EXPECT_EQ(Texture_Load(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size())), nullptr);
+}
+
+std::string half(const std::string& s) {
+    return s.substr(0, s.size() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DamagedImages,
+    ::testing::Values(
+        DamagedCase{"Empty", [] { return std::string(); }},
+        DamagedCase{"Words", [] { return std::string("this is not an image at all, only words"); }},
+        DamagedCase{"TruncatedTga", [] { return tga(false, true).substr(0, 18 + 8); }},
+        DamagedCase{"TruncatedRleTga", [] { return tga(true, false).substr(0, 18 + 5); }},
+        DamagedCase{"TgaHeaderOnly", [] { return tgaHeader(2, 4000, 4000, true); }},
+        DamagedCase{"TgaOfZeroWidth", [] { return tgaHeader(2, 0, 2, true) + std::string(32, 'x'); }},
+        DamagedCase{"TruncatedPng", [] { return half(saved("PNG", 16, 32, blocks())); }},
+        DamagedCase{"PngSignatureOnly", [] { return saved("PNG", 3, 2, kImage).substr(0, 8); }},
+        DamagedCase{"TruncatedJpeg", [] { return half(saved("JPG", 16, 32, blocks())); }},
+        DamagedCase{"TruncatedBmp", [] { return half(saved("BMP", 16, 32, blocks())); }}),
+    enginetest::CaseName());
+
+TEST_F(Textures, NullImageDataGivesNull) {
+    EXPECT_EQ(Texture_Load(nullptr, 0, 100), nullptr);
+}
+
+}  // namespace
