@@ -1,0 +1,324 @@
+// GeometryBufferTest.cpp - OrlithGeometryBuffer: vertex conversion, batching
+// by texture and clipping flag, and the engine calls of draw.
+#include "UnitSupport.h"
+
+#include "CEGUIOrlithTexture.h"
+#include "OrlithGeometryBuffer.h"
+
+#include "CEGUI/Quaternion.h"
+#include "CEGUI/RenderEffect.h"
+
+using CEGUI::OrlithGeometryBuffer;
+using CEGUI::OrlithTexture;
+using CEGUI::Rectf;
+using CEGUI::Sizef;
+using CEGUI::Vector3f;
+using CEGUI::Vertex;
+using Log = std::vector<std::string>;
+
+namespace {
+
+// Records its calls in the engine log, so they read in order with the draws.
+class RecordingEffect : public CEGUI::RenderEffect {
+public:
+    explicit RecordingEffect(int passes) : d_passes(passes) {}
+    int getPassCount() const override { return d_passes; }
+    void performPreRenderFunctions(const int pass) override {
+        rec::engine().record("effect.pre", std::to_string(pass));
+    }
+    void performPostRenderFunctions() override { rec::engine().record("effect.post"); }
+    bool realiseGeometry(CEGUI::RenderingWindow&, CEGUI::GeometryBuffer&) override { return false; }
+    bool update(const float, CEGUI::RenderingWindow&) override { return false; }
+
+private:
+    int d_passes;
+};
+
+class GeometryBufferTest : public unit::UnitTest {
+protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        a = std::make_unique<OrlithTexture>("a", Sizef(4, 4));  // tex#1
+        b = std::make_unique<OrlithTexture>("b", Sizef(4, 4));  // tex#2
+        empty = std::make_unique<OrlithTexture>("empty");
+        buffer.setClippingRegion(Rectf(1, 2, 11, 22));
+        engine.clearLog();
+    }
+    void TearDown() override {
+        a.reset();
+        b.reset();
+        UnitTest::TearDown();
+    }
+
+    void append(OrlithTexture* texture, CEGUI::uint count, bool clipped = true) {
+        buffer.setActiveTexture(texture);
+        buffer.setClippingActive(clipped);
+        const std::vector<Vertex> vertices(count, unit::vertex(0, 0));
+        buffer.appendGeometry(vertices.data(), count);
+    }
+
+    void drawBuffer() {
+        engine.clearLog();
+        buffer.draw();
+    }
+
+    std::unique_ptr<OrlithTexture> a, b, empty;
+    OrlithGeometryBuffer buffer;
+};
+
+TEST_F(GeometryBufferTest, ConvertsVerticesOnceIntoTheEngineLayout) {
+    const Vertex in[3] = {unit::vertex(1.5f, 2.5f, 3.5f, 0.25f, 0.75f, 0x80FF4020),
+                          unit::vertex(-4, 5, 0, 1, 0, 0xFF000000),
+                          unit::vertex(6, 7, 0, 0, 1, 0x00FFFFFF)};
+    buffer.setActiveTexture(a.get());
+    buffer.appendGeometry(in, 3);
+    drawBuffer();
+    const auto batches = engine.callsNamed("Graph_RenderBatch");
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_EQ(batches[0]->vertices.size(), 3u);
+    const olt::oltVertex& v = batches[0]->vertices[0];
+    EXPECT_EQ(v.x, 1.5f);
+    EXPECT_EQ(v.y, 2.5f);
+    EXPECT_EQ(v.z, 3.5f);
+    EXPECT_EQ(v.colour, 0x80FF4020u);
+    EXPECT_EQ(v.u, 0.25f);
+    EXPECT_EQ(v.v, 0.75f);
+    EXPECT_EQ(batches[0]->vertices[1].colour, 0xFF000000u);
+    EXPECT_EQ(batches[0]->vertices[2].colour, 0x00FFFFFFu);
+}
+
+// ---- batching
+
+struct Append {
+    char texture;  // 'A', 'B', '-' none, 'e' an OrlithTexture holding no engine texture
+    CEGUI::uint count;
+    bool clipped;
+};
+
+struct Drawn {
+    const char* texture;  // as the log names it
+    int primitives;
+    std::ptrdiff_t offset;  // first vertex, counted from the buffer's first
+};
+
+struct BatchCase {
+    const char* name;
+    std::vector<Append> appends;
+    std::vector<Drawn> drawn;
+};
+
+class BatchingTest : public GeometryBufferTest, public ::testing::WithParamInterface<BatchCase> {
+protected:
+    OrlithTexture* textureFor(char key) {
+        switch (key) {
+            case 'A': return a.get();
+            case 'B': return b.get();
+            case 'e': return empty.get();
+            default: return nullptr;
+        }
+    }
+};
+
+TEST_P(BatchingTest, OpensABatchWhereTextureOrClippingChanges) {
+    CEGUI::uint vertices = 0;
+    for (const Append& ap : GetParam().appends) {
+        append(textureFor(ap.texture), ap.count, ap.clipped);
+        vertices += ap.count;
+    }
+    const std::vector<Drawn>& expected = GetParam().drawn;
+    EXPECT_EQ(buffer.getBatchCount(), expected.size());
+    EXPECT_EQ(buffer.getVertexCount(), vertices);
+
+    drawBuffer();
+    const auto calls = engine.callsNamed("Graph_RenderBatch");
+    ASSERT_EQ(calls.size(), expected.size());
+    const auto* first = static_cast<const olt::oltVertex*>(calls[0]->pointer);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i]->str(), "Graph_RenderBatch(" + std::to_string(expected[i].primitives) +
+                                       ", " + expected[i].texture + ", 0)")
+            << "batch " << i;
+        EXPECT_EQ(static_cast<const olt::oltVertex*>(calls[i]->pointer) - first, expected[i].offset)
+            << "batch " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Appends, BatchingTest,
+    ::testing::Values(
+        BatchCase{"OnlyTheLastBatchIsReused",
+                  {{'A', 3, true}, {'A', 3, true}, {'B', 3, true}, {'A', 3, true}},
+                  {{"tex#1", 2, 0}, {"tex#2", 1, 6}, {"tex#1", 1, 9}}},
+        BatchCase{"NoTextureAndAnEmptyTextureShareANullBatch",
+                  {{'-', 3, true}, {'e', 3, true}},
+                  {{"null", 2, 0}}},
+        BatchCase{"ZeroCountStillOpensABatch",
+                  {{'A', 3, true}, {'B', 0, true}},
+                  {{"tex#1", 1, 0}, {"tex#2", 0, 3}}},
+        BatchCase{"SevenVerticesAreTwoPrimitives",
+                  {{'A', 7, true}, {'B', 3, true}},
+                  {{"tex#1", 2, 0}, {"tex#2", 1, 7}}},
+        BatchCase{"TheClippingFlagSplitsBatches",
+                  {{'A', 3, true}, {'A', 3, false}, {'A', 3, true}},
+                  {{"tex#1", 1, 0}, {"tex#1", 1, 3}, {"tex#1", 1, 6}}}),
+    unit::caseName<BatchCase>);
+
+TEST_F(GeometryBufferTest, SettingATextureAloneOpensNoBatch) {
+    buffer.setActiveTexture(a.get());
+    EXPECT_EQ(buffer.getBatchCount(), 0u);
+    buffer.appendVertex(unit::vertex(0, 0));
+    buffer.setActiveTexture(a.get());
+    buffer.appendVertex(unit::vertex(1, 1));
+    EXPECT_EQ(buffer.getBatchCount(), 1u);
+    EXPECT_EQ(buffer.getVertexCount(), 2u);
+    EXPECT_EQ(buffer.getActiveTexture(), a.get());
+}
+
+TEST_F(GeometryBufferTest, ClippingIsSwitchedOnlyWhereTheFlagChanges) {
+    append(a.get(), 3, false);
+    append(b.get(), 3, false);
+    append(a.get(), 3, true);
+    drawBuffer();
+    EXPECT_EQ(engine.logOf({"Graph_SetClipping", "Graph_DisableClipping", "Graph_RenderBatch"}),
+              (Log{"Graph_SetClipping(1, 2, 10, 20)", "Graph_DisableClipping()",
+                   "Graph_RenderBatch(1, tex#1, 0)", "Graph_RenderBatch(1, tex#2, 0)",
+                   "Graph_SetClipping(1, 2, 10, 20)", "Graph_RenderBatch(1, tex#1, 0)"}));
+}
+
+// ---- draw
+
+TEST_F(GeometryBufferTest, AClippedBufferDrawsWithTheDesignedCallSequence) {
+    buffer.setClippingRegion(Rectf(10.7f, 5.2f, 50.2f, 25.9f));
+    buffer.setTranslation(Vector3f(5, 6, 7));
+    buffer.setPivot(Vector3f(1, 2, 3));
+    append(a.get(), 3);
+    drawBuffer();
+    EXPECT_EQ(engine.log(),
+              (Log{"Graph_SetClipping(10, 5, 39, 20)", "Graph_SetTransform(1, 2, 5, 6, 0, 1, 1)",
+                   "System_GetState(BOOL 4)", "System_SetState(BOOL 4, true)",
+                   "Graph_RenderBatch(1, tex#1, 0)", "System_SetState(BOOL 4, false)"}));
+}
+
+TEST_F(GeometryBufferTest, ANewEmptyBufferStillSetsItsStateAndDrawsNoBatch) {
+    OrlithGeometryBuffer fresh;
+    fresh.draw();
+    EXPECT_EQ(engine.log(),
+              (Log{"Graph_SetClipping(0, 0, 0, 0)", "Graph_SetTransform(0, 0, 0, 0, 0, 1, 1)",
+                   "System_GetState(BOOL 4)", "System_SetState(BOOL 4, true)",
+                   "System_SetState(BOOL 4, false)"}));
+}
+
+struct ClipCase {
+    Rectf region;
+    const char* call;
+};
+
+class ClipTruncationTest : public GeometryBufferTest,
+                           public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(ClipTruncationTest, TruncatesTowardZeroAfterSubtracting) {
+    buffer.setClippingRegion(GetParam().region);
+    drawBuffer();
+    EXPECT_EQ(engine.logOf({"Graph_SetClipping"}), Log{GetParam().call});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regions, ClipTruncationTest,
+    ::testing::Values(ClipCase{Rectf(10.7f, 5.2f, 50.2f, 25.9f), "Graph_SetClipping(10, 5, 39, 20)"},
+                      ClipCase{Rectf(-3.5f, -0.5f, 10, 10), "Graph_SetClipping(-3, 0, 13, 10)"}));
+
+class LinearFilterTest : public GeometryBufferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LinearFilterTest, IsOnWhileDrawingAndRestoredAfter) {
+    engine.boolStates[olt::OLT_BOOL_LINEAR_FILTER] = GetParam();
+    append(a.get(), 3);
+    drawBuffer();
+    const std::string before = GetParam() ? "true" : "false";
+    EXPECT_EQ(engine.logOf({"System_", "Graph_RenderBatch"}),
+              (Log{"System_GetState(BOOL 4)", "System_SetState(BOOL 4, true)",
+                   "Graph_RenderBatch(1, tex#1, 0)", "System_SetState(BOOL 4, " + before + ")"}));
+    EXPECT_EQ(engine.boolStates[olt::OLT_BOOL_LINEAR_FILTER], GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Initially, LinearFilterTest, ::testing::Bool());
+
+class BlendTest : public GeometryBufferTest,
+                  public ::testing::WithParamInterface<std::pair<CEGUI::BlendMode, int>> {};
+
+TEST_P(BlendTest, PassesTheEngineValueOfTheBuffersMode) {
+    buffer.setBlendMode(GetParam().first);
+    append(a.get(), 3);
+    append(nullptr, 3);
+    drawBuffer();
+    for (const rec::Call* c : engine.callsNamed("Graph_RenderBatch"))
+        EXPECT_EQ(c->values[1], GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BlendTest,
+                         ::testing::Values(std::make_pair(CEGUI::BM_NORMAL, 0),
+                                           std::make_pair(CEGUI::BM_RTT_PREMULTIPLIED, 1)));
+
+class RotationTest : public GeometryBufferTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(RotationTest, IsTheAngleAboutZInDegrees) {
+    buffer.setRotation(CEGUI::Quaternion::axisAngleDegrees(Vector3f(0, 0, 1), GetParam()));
+    drawBuffer();
+    const auto transforms = engine.callsNamed("Graph_SetTransform");
+    ASSERT_EQ(transforms.size(), 1u);
+    EXPECT_NEAR(transforms[0]->values[4], GetParam(), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Degrees, RotationTest, ::testing::Values(0.0f, 90.0f, -30.0f, 180.0f));
+
+struct PassCase {
+    const char* name;
+    int passes;  // < 0: no effect
+    bool geometry;
+    Log log;
+};
+
+class EffectPassTest : public GeometryBufferTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(EffectPassTest, DrawsEveryBatchOncePerPass) {
+    RecordingEffect effect(GetParam().passes);
+    if (GetParam().passes >= 0) buffer.setRenderEffect(&effect);
+    if (GetParam().geometry) {
+        append(a.get(), 3);
+        append(b.get(), 6);
+    }
+    drawBuffer();
+    EXPECT_EQ(engine.logOf({"effect.", "Graph_RenderBatch"}), GetParam().log);
+    buffer.setRenderEffect(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, EffectPassTest,
+    ::testing::Values(
+        PassCase{"TwoPasses", 2, true,
+                 {"effect.pre(0)", "Graph_RenderBatch(1, tex#1, 0)", "Graph_RenderBatch(2, tex#2, 0)",
+                  "effect.pre(1)", "Graph_RenderBatch(1, tex#1, 0)", "Graph_RenderBatch(2, tex#2, 0)",
+                  "effect.post()"}},
+        PassCase{"NoPass", 0, true, {"effect.post()"}},
+        PassCase{"NoEffect", -1, true,
+                 {"Graph_RenderBatch(1, tex#1, 0)", "Graph_RenderBatch(2, tex#2, 0)"}},
+        PassCase{"EmptyBufferTwoPasses", 2, false, {"effect.pre(0)", "effect.pre(1)", "effect.post()"}}),
+    unit::caseName<PassCase>);
+
+TEST_F(GeometryBufferTest, ResetEmptiesTheGeometryAndKeepsTheSettings) {
+    RecordingEffect effect(1);
+    buffer.setRenderEffect(&effect);
+    buffer.setTranslation(Vector3f(5, 6, 0));
+    append(a.get(), 6);
+    buffer.reset();
+    EXPECT_EQ(buffer.getVertexCount(), 0u);
+    EXPECT_EQ(buffer.getBatchCount(), 0u);
+    EXPECT_EQ(buffer.getActiveTexture(), nullptr);
+    EXPECT_EQ(buffer.getRenderEffect(), &effect);
+
+    drawBuffer();
+    EXPECT_EQ(engine.logOf({"Graph_", "effect."}),
+              (Log{"Graph_SetClipping(1, 2, 10, 20)", "Graph_SetTransform(0, 0, 5, 6, 0, 1, 1)",
+                   "effect.pre(0)", "effect.post()"}));
+    buffer.setRenderEffect(nullptr);
+}
+
+}  // namespace

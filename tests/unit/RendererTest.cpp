@@ -1,0 +1,217 @@
+// RendererTest.cpp - OrlithRenderer: engine states read at construction, the
+// display size and its event, the registries (order, foreign objects, names,
+// failed constructors, nested and ordered destruction) and the bootstrap.
+#include "UnitSupport.h"
+
+#include "CEGUIOrlithTexture.h"
+#include "OrlithImageCodec.h"
+#include "OrlithRenderer.h"
+#include "OrlithResourceProvider.h"
+
+#include "CEGUI/GeometryBuffer.h"
+#include "CEGUI/System.h"
+#include "CEGUI/TextureTarget.h"
+
+using CEGUI::OrlithRenderer;
+using CEGUI::Rectf;
+using CEGUI::Sizef;
+using CEGUI::Vector2f;
+using Log = std::vector<std::string>;
+
+namespace {
+
+class RendererTest : public unit::UnitTest {
+protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        renderer = OrlithRenderer::create();
+        engine.clearLog();
+    }
+    void TearDown() override {
+        OrlithRenderer::destroy(renderer);
+        UnitTest::TearDown();
+    }
+
+    // The releases of engine textures, in order.
+    Log releases() const {
+        Log out;
+        for (const rec::Call& c : engine.calls())
+            if (c.name.size() > 8 && c.name.compare(c.name.size() - 8, 8, ".release") == 0)
+                out.push_back(c.name);
+        return out;
+    }
+
+    OrlithRenderer* renderer = nullptr;
+};
+
+TEST_F(RendererTest, ReadsTheDisplayFromTheEngineOnce) {
+    engine.intStates = {{2, 1024}, {3, 700}, {6, 4096}};
+    engine.clearLog();
+    OrlithRenderer* const r = OrlithRenderer::create();
+    EXPECT_EQ(engine.log(), (Log{"System_GetState(INT 2)", "System_GetState(INT 3)",
+                                 "System_GetState(INT 6)"}));
+    EXPECT_EQ(r->getDisplaySize(), Sizef(1024, 700));
+    EXPECT_EQ(r->getDisplayDPI(), Vector2f(96, 96));
+    EXPECT_EQ(r->getMaxTextureSize(), 4096u);
+    EXPECT_EQ(r->getDefaultRenderTarget().getArea(), Rectf(0, 0, 1024, 700));
+    EXPECT_FALSE(r->getDefaultRenderTarget().isImageryCache());
+    EXPECT_EQ(r->getIdentifierString(), "CEGUI::OrlithRenderer.");
+    OrlithRenderer::destroy(r);
+    OrlithRenderer::destroy(nullptr);
+}
+
+TEST_F(RendererTest, BeginAndEndRenderingMakeNoEngineCall) {
+    renderer->beginRendering();
+    renderer->endRendering();
+    EXPECT_TRUE(engine.log().empty());
+}
+
+TEST_F(RendererTest, SetDisplaySizeMovesTheScreenTargetsFarEdgesAndTellsTheGui) {
+    CEGUI::RenderTarget& screen = renderer->getDefaultRenderTarget();
+    unit::AreaChanges changes(screen);
+    renderer->setDisplaySize(Sizef(800, 600));
+    EXPECT_EQ(changes.count, 0) << "the same size changes nothing";
+
+    screen.setArea(Rectf(10, 20, 810, 620));
+    renderer->setDisplaySize(Sizef(1024, 768));
+    EXPECT_EQ(screen.getArea(), Rectf(10, 20, 1034, 788));
+    EXPECT_EQ(renderer->getDisplaySize(), Sizef(1024, 768));
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_EQ(changes.lastTarget, &screen);
+    EXPECT_TRUE(engine.log().empty());
+}
+
+TEST_F(RendererTest, TexturesAreTakenOutKeepingTheOthersInCreationOrder) {
+    renderer->createTexture("one", Sizef(4, 4));
+    CEGUI::Texture& two = renderer->createTexture("two", Sizef(4, 4));
+    renderer->createTexture("three", Sizef(4, 4));
+    renderer->destroyTexture(two);
+    renderer->destroyAllTextures();
+    EXPECT_EQ(releases(), (Log{"tex#2.release", "tex#1.release", "tex#3.release"}));
+}
+
+TEST_F(RendererTest, ObjectsItDoesNotHoldAreLeftAlone) {
+    OrlithRenderer* const other = OrlithRenderer::create();
+    CEGUI::GeometryBuffer& buffer = other->createGeometryBuffer();
+    CEGUI::TextureTarget* const target = other->createTextureTarget();
+    CEGUI::Texture& texture = other->createTexture("theirs", Sizef(4, 4));
+
+    renderer->destroyGeometryBuffer(buffer);
+    renderer->destroyTextureTarget(target);
+    renderer->destroyTexture(texture);
+    renderer->destroyTexture("theirs");
+    renderer->destroyTextureTarget(nullptr);
+    EXPECT_EQ(buffer.getVertexCount(), 0u) << "still alive";
+    EXPECT_EQ(target->getArea(), Rectf(0, 0, 128, 128));
+    EXPECT_TRUE(other->isTextureDefined("theirs"));
+    EXPECT_EQ(engine.liveTextures(), 2);
+
+    other->destroyGeometryBuffer(buffer);
+    other->destroyGeometryBuffer(buffer);  // already gone: nothing
+    OrlithRenderer::destroy(other);
+    EXPECT_EQ(engine.liveTextures(), 0);
+}
+
+TEST_F(RendererTest, TexturesAreFoundByNameAndNamesAreUnique) {
+    CEGUI::Texture& a = renderer->createTexture("a", Sizef(4, 4));
+    EXPECT_TRUE(renderer->isTextureDefined("a"));
+    EXPECT_EQ(&renderer->getTexture("a"), &a);
+    EXPECT_EQ(a.getName(), "a");
+
+    engine.clearLog();
+    EXPECT_THROW(renderer->createTexture("a"), CEGUI::AlreadyExistsException);
+    EXPECT_THROW(renderer->createTexture("a", "a.png", ""), CEGUI::AlreadyExistsException);
+    EXPECT_THROW(renderer->createTexture("a", Sizef(8, 8)), CEGUI::AlreadyExistsException);
+    EXPECT_TRUE(engine.log().empty()) << "refused before anything is made";
+    EXPECT_EQ(&renderer->getTexture("a"), &a);
+
+    EXPECT_FALSE(renderer->isTextureDefined("b"));
+    EXPECT_THROW(renderer->getTexture("b"), CEGUI::UnknownObjectException);
+    renderer->destroyTexture("b");
+
+    // Fonts destroy and remake their glyph textures under the same names.
+    renderer->destroyTexture("a");
+    EXPECT_FALSE(renderer->isTextureDefined("a"));
+    CEGUI::Texture& again = renderer->createTexture("a", Sizef(4, 4));
+    EXPECT_EQ(&renderer->getTexture("a"), &again);
+    EXPECT_EQ(releases(), Log{"tex#1.release"});
+}
+
+TEST_F(RendererTest, AThrowingConstructorRegistersNothing) {
+    engine.failNext("Texture_Create");
+    EXPECT_THROW(renderer->createTexture("big", Sizef(4, 4)), CEGUI::RendererException);
+    EXPECT_FALSE(renderer->isTextureDefined("big"));
+    // No CEGUI system: the file load throws.
+    EXPECT_THROW(renderer->createTexture("file", "pic.png", ""), CEGUI::RendererException);
+    EXPECT_FALSE(renderer->isTextureDefined("file"));
+    renderer->createTexture("big", Sizef(4, 4));
+    EXPECT_TRUE(renderer->isTextureDefined("big"));
+}
+
+TEST_F(RendererTest, ATargetTheEngineCannotBackIsNotOffered) {
+    engine.failNext("Texture_CreateRenderTarget");
+    EXPECT_EQ(renderer->createTextureTarget(), nullptr);
+    EXPECT_EQ(engine.logOf({"Texture_", "Graph_"}),
+              Log{"Texture_CreateRenderTarget(128, 128, false, true)"});
+}
+
+TEST_F(RendererTest, DestroyingATargetTakesItsTextureOutOfTheRegistry) {
+    CEGUI::TextureTarget* const target = renderer->createTextureTarget();
+    const CEGUI::String name = target->getTexture().getName();
+    EXPECT_TRUE(renderer->isTextureDefined(name));
+    renderer->destroyTextureTarget(target);
+    EXPECT_FALSE(renderer->isTextureDefined(name));
+    renderer->destroyTextureTarget(target);  // already gone: nothing
+    EXPECT_EQ(releases(), Log{"tex#1.release"});
+}
+
+TEST_F(RendererTest, TargetTexturesNeverCollideWithOtherNames) {
+    // Whatever names are taken, a target picks a free one.
+    CEGUI::TextureTarget* const first = renderer->createTextureTarget();
+    const CEGUI::String taken = first->getTexture().getName();
+    renderer->destroyTextureTarget(first);
+    renderer->createTexture(taken);
+    CEGUI::TextureTarget* const second = renderer->createTextureTarget();
+    EXPECT_NE(second->getTexture().getName(), taken);
+}
+
+TEST_F(RendererTest, DestructionTakesBuffersThenTargetsThenTexturesDown) {
+    CEGUI::GeometryBuffer& buffer = renderer->createGeometryBuffer();
+    renderer->createTextureTarget();  // tex#1
+    renderer->createTextureTarget();  // tex#2
+    CEGUI::Texture& texture = renderer->createTexture("a", Sizef(4, 4));  // tex#3
+    renderer->createTexture("b", Sizef(4, 4));                          // tex#4
+    renderer->createTexture("c", Sizef(4, 4));                          // tex#5
+    buffer.setActiveTexture(&texture);
+    buffer.appendVertex(unit::vertex(0, 0));
+
+    engine.clearLog();
+    OrlithRenderer::destroy(renderer);
+    renderer = nullptr;
+    EXPECT_EQ(releases(), (Log{"tex#1.release", "tex#2.release", "tex#3.release",
+                               "tex#4.release", "tex#5.release"}));
+    EXPECT_EQ(engine.liveTextures(), 0);
+}
+
+// ---- bootstrap
+
+using BootstrapTest = unit::UnitTest;
+
+TEST_F(BootstrapTest, MakesTheSystemOverTheModuleAndTakesItAllDown) {
+    OrlithRenderer& renderer = OrlithRenderer::bootstrapSystem();
+    CEGUI::System* const system = CEGUI::System::getSingletonPtr();
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->getRenderer(), &renderer);
+    EXPECT_NE(dynamic_cast<CEGUI::OrlithResourceProvider*>(system->getResourceProvider()), nullptr);
+    EXPECT_EQ(system->getImageCodec().getIdentifierString(),
+              "OrlithImageCodec - Integrated ImageCodec using the Orlith engine.");
+    EXPECT_THROW(OrlithRenderer::bootstrapSystem(), CEGUI::InvalidRequestException);
+
+    renderer.createTexture("left over", Sizef(4, 4));
+    OrlithRenderer::destroySystem();
+    EXPECT_EQ(CEGUI::System::getSingletonPtr(), nullptr);
+    EXPECT_EQ(engine.liveTextures(), 0);
+    EXPECT_THROW(OrlithRenderer::destroySystem(), CEGUI::InvalidRequestException);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// TextureTargetTest.cpp - OrlithTextureTarget: its engine texture and exact
+// engine calls on creation, resizing, scenes and destruction, and what it does
+// when the engine refuses a texture or a scene.
+#include "UnitSupport.h"
+
+#include "CEGUIOrlithTexture.h"
+#include "OrlithGeometryBuffer.h"
+#include "OrlithRenderer.h"
+#include "OrlithTextureTarget.h"
+
+using CEGUI::OrlithRenderer;
+using CEGUI::OrlithTexture;
+using CEGUI::OrlithTextureTarget;
+using CEGUI::Rectf;
+using CEGUI::Sizef;
+using CEGUI::Vector2f;
+using Log = std::vector<std::string>;
+
+namespace {
+
+const char* const kClear[] = {"Graph_Clear(0x00000000)", "Graph_EndScene()"};
+
+class TextureTargetTest : public unit::UnitTest {
+protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        renderer = OrlithRenderer::create();
+        engine.clearLog();
+        target = static_cast<OrlithTextureTarget*>(renderer->createTextureTarget());
+        ASSERT_NE(target, nullptr);
+    }
+    void TearDown() override {
+        OrlithRenderer::destroy(renderer);
+        UnitTest::TearDown();
+    }
+
+    const OrlithTexture& texture() const {
+        return static_cast<const OrlithTexture&>(target->getTexture());
+    }
+
+    OrlithRenderer* renderer = nullptr;
+    OrlithTextureTarget* target = nullptr;
+};
+
+TEST_F(TextureTargetTest, StartsAt128SquareClearedToTransparent) {
+    EXPECT_EQ(unit::logWithoutQueries(),
+              (Log{"Texture_CreateRenderTarget(128, 128, false, true)", "Graph_BeginScene(tex#1)",
+                   kClear[0], kClear[1]}));
+    EXPECT_EQ(target->getArea(), Rectf(0, 0, 128, 128));
+    EXPECT_EQ(texture().getOrlithTexture(), engine.texture(1));
+    EXPECT_EQ(texture().getSize(), Sizef(128, 128));
+    EXPECT_EQ(&renderer->getTexture(texture().getName()), &target->getTexture())
+        << "its texture stands in the renderer's registry";
+}
+
+TEST_F(TextureTargetTest, IsAnUninvertedImageryCache) {
+    EXPECT_TRUE(target->isImageryCache());
+    EXPECT_FALSE(target->isRenderingInverted());
+    CEGUI::OrlithGeometryBuffer buffer;
+    Vector2f out(5, 7);
+    target->unprojectPoint(buffer, Vector2f(1, 2), out);
+    EXPECT_EQ(out, Vector2f(5, 7));
+}
+
+struct DeclareCase {
+    const char* name;
+    Sizef size;
+    Rectf area;
+    Log log;
+};
+
+class DeclareRenderSizeTest : public TextureTargetTest,
+                              public ::testing::WithParamInterface<DeclareCase> {};
+
+TEST_P(DeclareRenderSizeTest, RemakesTheEngineTextureOnlyWhenTheAreaIsTooSmall) {
+    engine.clearLog();
+    target->declareRenderSize(GetParam().size);
+    EXPECT_EQ(target->getArea(), GetParam().area);
+    EXPECT_EQ(unit::logWithoutQueries(), GetParam().log);
+    EXPECT_EQ(texture().getOrlithTexture(), engine.lastTexture());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DeclareRenderSizeTest,
+    ::testing::Values(
+        DeclareCase{"Smaller", Sizef(100, 100), Rectf(0, 0, 128, 128), {}},
+        DeclareCase{"Same", Sizef(128, 128), Rectf(0, 0, 128, 128), {}},
+        // The area takes the declared size in both dimensions: the height shrinks.
+        DeclareCase{"Wider", Sizef(200, 100), Rectf(0, 0, 200, 100),
+                    {"tex#1.release()", "Texture_CreateRenderTarget(200, 100, false, true)",
+                     "Graph_BeginScene(tex#2)", kClear[0], kClear[1]}},
+        DeclareCase{"Fractional", Sizef(100.7f, 300), Rectf(0, 0, 100.7f, 300),
+                    {"tex#1.release()", "Texture_CreateRenderTarget(100, 300, false, true)",
+                     "Graph_BeginScene(tex#2)", kClear[0], kClear[1]}}),
+    unit::caseName<DeclareCase>);
+
+TEST_F(TextureTargetTest, GrowsFromAnOffsetArea) {
+    target->setArea(Rectf(50, 50, 178, 178));
+    engine.clearLog();
+    target->declareRenderSize(Sizef(256, 256));
+    EXPECT_EQ(target->getArea(), Rectf(50, 50, 306, 306));
+    EXPECT_EQ(engine.logOf({"Texture_"}), Log{"Texture_CreateRenderTarget(256, 256, false, true)"});
+}
+
+TEST_F(TextureTargetTest, KeepsOneTextureObjectAcrossResizes) {
+    const CEGUI::Texture* const before = &target->getTexture();
+    const CEGUI::String name = before->getName();
+    target->declareRenderSize(Sizef(300, 200));
+    target->declareRenderSize(Sizef(400, 400));
+    EXPECT_EQ(&target->getTexture(), before);
+    EXPECT_EQ(target->getTexture().getName(), name);
+    EXPECT_EQ(texture().getSize(), Sizef(400, 400));
+    EXPECT_EQ(engine.liveTextures(), 1);
+}
+
+TEST_F(TextureTargetTest, DrawsIntoItsOwnSceneBetweenActivateAndDeactivate) {
+    CEGUI::OrlithGeometryBuffer buffer;
+    buffer.appendGeometry(std::vector<CEGUI::Vertex>(3, unit::vertex(0, 0)).data(), 3);
+    engine.clearLog();
+    target->activate();
+    target->draw(buffer);
+    target->deactivate();
+    EXPECT_EQ(engine.logOf({"Graph_BeginScene", "Graph_EndScene"}),
+              (Log{"Graph_BeginScene(tex#1)", "Graph_EndScene()"}));
+    const auto batches = engine.callsNamed("Graph_RenderBatch");
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0]->scene, 1);
+}
+
+TEST_F(TextureTargetTest, ActivateAndDeactivateMakeExactlyTheSceneCalls) {
+    engine.clearLog();
+    target->activate();
+    target->deactivate();
+    EXPECT_EQ(engine.log(), (Log{"Graph_BeginScene(tex#1)", "Graph_EndScene()"}));
+}
+
+TEST_F(TextureTargetTest, DestructionReleasesItsEngineTextureOnceAndItsTexture) {
+    const CEGUI::String name = target->getTexture().getName();
+    renderer->destroyTextureTarget(target);
+    EXPECT_EQ(engine.texture(1)->releases(), 1);
+    EXPECT_FALSE(renderer->isTextureDefined(name));
+}
+
+// ---- the engine refuses
+
+TEST_F(TextureTargetTest, AResizeTheEngineRefusesDrawsNothingAndIsRetried) {
+    engine.clearLog();
+    engine.failNext("Texture_CreateRenderTarget");
+    target->declareRenderSize(Sizef(200, 100));
+    EXPECT_EQ(unit::logWithoutQueries(),
+              (Log{"tex#1.release()", "Texture_CreateRenderTarget(200, 100, false, true)"}))
+        << "no scene may begin on a null texture: that is the screen";
+    EXPECT_FALSE(target->hasRenderTexture());
+    EXPECT_EQ(texture().getOrlithTexture(), nullptr);
+
+    CEGUI::OrlithGeometryBuffer buffer;
+    engine.clearLog();
+    target->clear();
+    target->activate();
+    target->draw(buffer);
+    target->deactivate();
+    EXPECT_TRUE(engine.log().empty());
+
+    target->declareRenderSize(Sizef(200, 100));
+    EXPECT_EQ(unit::logWithoutQueries(),
+              (Log{"Texture_CreateRenderTarget(200, 100, false, true)", "Graph_BeginScene(tex#2)",
+                   kClear[0], kClear[1]}));
+    EXPECT_TRUE(target->hasRenderTexture());
+}
+
+TEST_F(TextureTargetTest, ARefusedSceneDrawsNothingAndLeavesTheScreenSceneOpen) {
+    CEGUI::OrlithGeometryBuffer buffer;
+    olt::Graph_BeginScene(nullptr);
+    engine.clearLog();
+    engine.failNext("Graph_BeginScene", 2);
+    target->activate();
+    target->draw(buffer);
+    target->deactivate();
+    target->clear();
+    EXPECT_EQ(engine.log(), (Log{"Graph_BeginScene(tex#1)", "Graph_BeginScene(tex#1)"}));
+    EXPECT_EQ(engine.sceneDepth(), 1);
+    olt::Graph_EndScene();
+}
+
+}  // namespace
