@@ -48,8 +48,14 @@ changed() { # BEFORE AFTER L T R B
   "$image_diff" region "$1" "$2" "$3" "$4" $(($5 - $3)) $(($6 - $4)) | awk '{ print $2, $3, $4, $5, $6 }'
 }
 
-# The demo uses the X11 driver here, with the locale for its input method.
-export LANG=C.UTF-8
+# A German keyboard, so that the word's letters are all on keys of the
+# server's keymap. A letter missing from the keymap makes xdotool bind it to
+# a spare key code for a moment and restore the keymap straight after the
+# key's release; SDL looks the key code up (Xutf8LookupString) only when it
+# reads the event, at the start of the demo's next frame, by which time the
+# code may mean nothing again and the letter is lost.
+setxkbmap -layout de || fail "setxkbmap cannot load the German layout (xkb-data)"
+
 "$demo" >orlith-demo.log 2>&1 &
 demo_pid=$!
 trap 'kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true' EXIT
@@ -57,7 +63,7 @@ trap 'kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true
 wid=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) ||
   fail "no visible window titled '$title' within ${timeout}s"
 echo "window $wid: $(xdotool getwindowgeometry "$wid" | tr '\n' ' ')"
-xdotool windowfocus --sync "$wid"
+timeout "$timeout" xdotool windowfocus --sync "$wid" || fail "the window did not take the keyboard focus"
 
 shot() { import -window "$wid" "$1" 2>/dev/null; }
 
@@ -120,18 +126,37 @@ xdotool mousemove --window "$wid" 5 5
 rm -f step3-editbox-focused.previous.png
 wait_for step3-editbox-focused.png "the edit box is focused and at rest" steady
 
-# Step 4: typing. The host passes on one character a frame, so the keys come
-# slower than frames. Every letter has to arrive: the changed part of the
-# edit box must be as wide as the whole word, which it is not when the
-# non-ASCII letters are lost.
+# Step 4: typing, one letter at a time, each awaited on the screen: the host
+# passes on one character a frame, so letters typed faster than frames are
+# drawn would be lost whatever the engine does. Every letter has to arrive:
+# at the end the changed part of the edit box must be as wide as the whole
+# word, which it is not when the non-ASCII letters are lost.
+letter_drawn() {
+  local count
+  read -r count _ <<<"$(changed step4-typed.previous.png "$1" "$edit_l" "$edit_t" "$edit_r" "$edit_b")"
+  [ "$count" -gt 0 ]
+}
 typed() {
   local count l t r b
   read -r count l t r b <<<"$(changed step3-editbox-focused.png "$1" "$edit_l" "$edit_t" "$edit_r" "$edit_b")"
   typed_width=$((r - l))
   [ "$count" -gt 0 ] && [ "$typed_width" -ge $((text_width - 2)) ]
 }
+type_text() {
+  # xdotool and bash's own splitting of the word read it as UTF-8.
+  local -x LC_ALL=C.UTF-8
+  local i letter
+  cp step3-editbox-focused.png step4-typed.previous.png
+  for ((i = 0; i < ${#text}; ++i)); do
+    letter=${text:i:1}
+    xdotool type "$letter"
+    wait_for step4-typed.png "the letter '$letter' drawn" letter_drawn
+    cp step4-typed.png step4-typed.previous.png
+  done
+  rm -f step4-typed.previous.png
+}
 typed_width=0
-xdotool type --delay 120 "$text"
+type_text
 wait_for step4-typed.png "'$text' typed into the edit box" typed
 echo "typed text: $typed_width pixels wide changed, '$text' is $text_width pixels in the edit box's font"
 
