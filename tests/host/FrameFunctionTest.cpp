@@ -1,0 +1,283 @@
+// FrameFunctionTest.cpp - the frame pump: what it asks the engine, in which
+// order, and what reaches CEGUI. A full-screen root window records the
+// events it receives into the engine's log, so one log shows both sides.
+#include "FrameFunction.h"
+#include "HostTest.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rec::FrameInput;
+using Strings = std::vector<std::string>;
+
+// One call a line, so that a mismatch shows as a diff of the two logs.
+std::string lines(const Strings& calls) {
+    std::string out;
+    for (const std::string& c : calls) out += c + "\n";
+    return out;
+}
+
+class FrameTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        serveData();
+        startGui();
+        CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+        root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "root");
+        root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(1, 0),
+                                   CEGUI::UDim(1, 0)));
+        gui.setRootWindow(root);
+        root->activate();
+
+        using CEGUI::KeyEventArgs;
+        using CEGUI::MouseEventArgs;
+        using CEGUI::Window;
+        on<MouseEventArgs>(Window::EventMouseWheel, "Wheel", [this](const MouseEventArgs& a) {
+            wheel.push_back(a.wheelChange);
+            return rec::num(a.wheelChange);
+        });
+        on<MouseEventArgs>(Window::EventMouseButtonDown, "ButtonDown",
+                           [](const MouseEventArgs& a) { return std::to_string(a.button); });
+        on<MouseEventArgs>(Window::EventMouseButtonUp, "ButtonUp",
+                           [](const MouseEventArgs& a) { return std::to_string(a.button); });
+        on<KeyEventArgs>(Window::EventKeyDown, "KeyDown",
+                         [](const KeyEventArgs& a) { return std::to_string(a.scancode); });
+        on<KeyEventArgs>(Window::EventKeyUp, "KeyUp",
+                         [](const KeyEventArgs& a) { return std::to_string(a.scancode); });
+        on<KeyEventArgs>(Window::EventCharacterKey, "Char", [this](const KeyEventArgs& a) {
+            chars.push_back(a.codepoint);
+            return std::to_string(a.codepoint);
+        });
+        root->subscribeEvent(Window::EventUpdated, [this](const CEGUI::EventArgs& a) {
+            const float t = static_cast<const CEGUI::UpdateEventArgs&>(a).d_timeSinceLastFrame;
+            engine.record("cegui:Updated", rec::num(t));
+            return true;
+        });
+        gui.subscribeEvent(CEGUI::RenderingSurface::EventRenderQueueStarted,
+                           [this](const CEGUI::EventArgs&) {
+                               engine.record("cegui:render");
+                               return true;
+                           });
+    }
+
+    // Runs one frame with this input, as the engine's loop would.
+    bool frame(const FrameInput& in) {
+        engine.input = &in;
+        const bool result = frameFunction();
+        engine.input = nullptr;
+        return result;
+    }
+
+    // The host's own engine calls and the CEGUI events, without the
+    // renderer's drawing.
+    Strings pumpLog() const {
+        return engine.logOf({"Graph_BeginScene", "Graph_Clear", "Graph_EndScene", "Timer_", "Input_",
+                             "cegui:"});
+    }
+
+    Strings argsOf(const std::string& name) const {
+        Strings out;
+        for (const rec::Call* c : engine.callsNamed(name)) out.push_back(c->args);
+        return out;
+    }
+
+    CEGUI::Window* root = nullptr;
+    std::vector<float> wheel;
+    std::vector<CEGUI::String::value_type> chars;
+
+private:
+    // Logs the event as "cegui:<name>(<args>)".
+    template <typename Args>
+    void on(const CEGUI::String& event, const std::string& name,
+            std::function<std::string(const Args&)> args) {
+        root->subscribeEvent(event, [this, name, args](const CEGUI::EventArgs& a) {
+            engine.record("cegui:" + name, args(static_cast<const Args&>(a)));
+            return true;
+        });
+    }
+};
+
+TEST_F(FrameTest, PollsEverythingInOrderAndForwardsEachEventWhereItIsPolled) {
+    FrameInput in;
+    in.delta = 0.25f;
+    in.mouseX = 100.0f;
+    in.mouseY = 50.0f;
+    in.wheel = 120;
+    in.buttonsDown = {0};
+    in.buttonsUp = {0};
+    in.keysDown = {30};
+    in.keysUp = {30, 31};
+    in.text = "ab";
+
+    EXPECT_FALSE(frame(in));
+
+    Strings expected = {"Graph_BeginScene(null)", "Graph_Clear(0xFF000000)", "Timer_GetDelta()",
+                        "cegui:Updated(0.25)",    "Input_GetMousePosY()",    "Input_GetMousePosX()",
+                        "Input_GetMouseWheel()",  "Input_GetMouseWheel()",   "cegui:Wheel(1)"};
+    for (int b = 0; b < 3; ++b) {
+        expected.push_back("Input_IsMouseDown(" + std::to_string(b) + ")");
+        if (b == 0) expected.push_back("cegui:ButtonDown(0)");
+        expected.push_back("Input_IsMouseUp(" + std::to_string(b) + ")");
+        if (b == 0) expected.push_back("cegui:ButtonUp(0)");
+    }
+    for (int k = 1; k <= 255; ++k) {
+        expected.push_back("Input_IsKeyDown(" + std::to_string(k) + ")");
+        if (k == 30) expected.push_back("cegui:KeyDown(30)");
+        expected.push_back("Input_IsKeyUp(" + std::to_string(k) + ")");
+        if (k == 30 || k == 31) expected.push_back("cegui:KeyUp(" + std::to_string(k) + ")");
+    }
+    for (const char* s : {"Input_GetChar()", "Input_GetChar()", "cegui:Char(97)", "cegui:render()",
+                          "Graph_EndScene()"})
+        expected.push_back(s);
+    EXPECT_EQ(lines(pumpLog()), lines(expected));
+
+    const CEGUI::Vector2f cursor =
+        CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().getPosition();
+    EXPECT_EQ(cursor.d_x, 100.0f);
+    EXPECT_EQ(cursor.d_y, 50.0f);
+}
+
+TEST_F(FrameTest, TimePulseAlsoStepsTheSystemsAnimations) {
+    CEGUI::AnimationManager& animations = CEGUI::AnimationManager::getSingleton();
+    CEGUI::Animation* animation = animations.createAnimation("pulse");
+    animation->setDuration(10.0f);
+    CEGUI::AnimationInstance* instance = animations.instantiateAnimation(animation);
+    instance->setTargetWindow(root);
+    instance->start(false);
+
+    FrameInput in;
+    in.delta = 0.25f;
+    frame(in);
+    EXPECT_FLOAT_EQ(instance->getPosition(), 0.25f);
+
+    animations.destroyAnimation(animation);
+}
+
+TEST_F(FrameTest, FailedSceneSkipsTheWholeFrame) {
+    engine.failNext("Graph_BeginScene");
+    FrameInput in;
+    in.keysDown = {30};
+    in.text = "a";
+
+    EXPECT_FALSE(frame(in));
+    EXPECT_EQ(engine.log(), Strings{"Graph_BeginScene(null)"});
+}
+
+struct WheelCase {
+    int reading;
+    std::vector<float> injected;
+};
+
+class WheelTest : public FrameTest, public ::testing::WithParamInterface<WheelCase> {};
+
+// A multiplication by the float nearest 1/120, rounded to float: 360 units
+// give 3.0000002, not 3.
+TEST_P(WheelTest, ScalesTheReadingByTheNotchConstant) {
+    FrameInput in;
+    in.wheel = GetParam().reading;
+    frame(in);
+    EXPECT_EQ(wheel, GetParam().injected);
+    EXPECT_EQ(engine.count("Input_GetMouseWheel"), GetParam().reading == 0 ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, WheelTest,
+                         ::testing::Values(WheelCase{0, {}}, WheelCase{120, {1.0f}},
+                                           WheelCase{-120, {-1.0f}}, WheelCase{-240, {-2.0f}},
+                                           WheelCase{1, {0.008333334f}},
+                                           WheelCase{360, {3.0000002f}}));
+
+TEST_F(FrameTest, PollsButtonsZeroToTwoAsLeftRightMiddleDownBeforeUp) {
+    FrameInput in;
+    in.mouseX = 10.0f;
+    in.mouseY = 10.0f;
+    in.buttonsDown = {0, 1, 2, 3};
+    in.buttonsUp = {2, 3};
+    frame(in);
+
+    EXPECT_EQ(argsOf("Input_IsMouseDown"), (Strings{"0", "1", "2"}));
+    EXPECT_EQ(argsOf("Input_IsMouseUp"), (Strings{"0", "1", "2"}));
+    EXPECT_EQ(engine.logOf({"cegui:Button"}),
+              (Strings{"cegui:ButtonDown(" + std::to_string(CEGUI::LeftButton) + ")",
+                       "cegui:ButtonDown(" + std::to_string(CEGUI::RightButton) + ")",
+                       "cegui:ButtonDown(" + std::to_string(CEGUI::MiddleButton) + ")",
+                       "cegui:ButtonUp(" + std::to_string(CEGUI::MiddleButton) + ")"}));
+}
+
+TEST_F(FrameTest, PollsKeysOneTo255AndPassesTheCodeUnchanged) {
+    FrameInput in;
+    in.keysDown = {0, 1, 255, 256};
+    in.keysUp = {1, 0, 256};
+    frame(in);
+
+    Strings keys;
+    for (int k = 1; k <= 255; ++k) keys.push_back(std::to_string(k));
+    EXPECT_EQ(argsOf("Input_IsKeyDown"), keys);
+    EXPECT_EQ(argsOf("Input_IsKeyUp"), keys);
+    EXPECT_EQ(engine.logOf({"cegui:Key"}),
+              (Strings{"cegui:KeyDown(1)", "cegui:KeyUp(1)", "cegui:KeyDown(255)"}));
+}
+
+struct CharCase {
+    const char* name;
+    std::string text;
+    std::vector<CEGUI::String::value_type> injected;
+};
+
+class CharTest : public FrameTest, public ::testing::WithParamInterface<CharCase> {};
+
+// At most one character a frame: the one the text starts with, decoded from
+// UTF-8; a text that does not start with a valid sequence injects nothing.
+TEST_P(CharTest, InjectsTheFirstCharacterOnly) {
+    FrameInput in;
+    in.text = GetParam().text;
+    frame(in);
+    EXPECT_EQ(chars, GetParam().injected);
+    EXPECT_EQ(engine.count("Input_GetChar"), GetParam().text.empty() ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CharTest,
+    ::testing::Values(CharCase{"empty", "", {}}, CharCase{"ascii_pair", "ab", {0x61}},
+                      CharCase{"two_byte", "\xC3\xA9x", {0xE9}},
+                      CharCase{"three_byte", "\xE2\x82\xAC", {0x20AC}},
+                      CharCase{"four_byte", "\xF0\x9F\x98\x80", {0x1F600}},
+                      CharCase{"stray_continuation", "\xA9", {}},
+                      CharCase{"truncated", "\xE2\x82", {}},
+                      CharCase{"surrogate", "\xED\xA0\x80", {}}),
+    [](const ::testing::TestParamInfo<CharCase>& param) { return std::string(param.param.name); });
+
+// An exception must not unwind through the engine's loop: the frame ends
+// its scene, asks the loop to stop and keeps the exception for the entry.
+TEST_F(FrameTest, ExceptionEndsTheSceneAndStopsTheLoop) {
+    root->subscribeEvent(CEGUI::Window::EventKeyDown, [](const CEGUI::EventArgs&) -> bool {
+        CEGUI_THROW(CEGUI::InvalidRequestException("key handler failed"));
+    });
+    FrameInput in;
+    in.keysDown = {30};
+
+    EXPECT_TRUE(frame(in));
+    EXPECT_EQ(engine.sceneDepth(), 0);
+    const Strings log = pumpLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "Graph_EndScene()");
+    EXPECT_EQ(engine.count("Graph_EndScene"), 1u);
+    EXPECT_EQ(engine.count("cegui:render"), 0u);
+    EXPECT_EQ(engine.count("Input_GetChar"), 0u);
+
+    std::exception_ptr failure = takeFrameException();
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CEGUI::InvalidRequestException& e) {
+        EXPECT_EQ(e.getMessage(), "key handler failed");
+    }
+    EXPECT_FALSE(takeFrameException());
+}
+
+}  // namespace
