@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         // (12, 8) is 4 right of the pivot; a quarter turn clockwise on a
         // y-down screen puts it 4 below.
         TransformCase{"QuarterTurnClockwise", 8, 8, 0, 0, 90, 1, 1, 12, 8, 7, 11, 9, 13},
+        // 4 above the pivot turns to 4 right of it: a turn, not a mirror.
+        TransformCase{"QuarterTurnOfAPointAbove", 8, 8, 0, 0, 90, 1, 1, 8, 4, 11, 7, 13, 9},
         TransformCase{"HalfTurn", 8, 8, 0, 0, 180, 1, 1, 12, 6, 3, 9, 5, 11},
         TransformCase{"ScaleAboutPivot", 4, 4, 0, 0, 0, 2, 3, 6, 5, 6, 4, 10, 10},
         // offset (2, 0), scaled (4, 0), turned (0, 4); the 4 x 2 marker turns to 2 x 4.

@@ -61,6 +61,7 @@ Pixels readTexture(olt::oltTexture* texture) {
 }
 
 void writeTexture(olt::oltTexture* texture, const std::vector<std::uint32_t>& argb) {
+    ASSERT_EQ(argb.size(), static_cast<std::size_t>(texture->getWidth(true) * texture->getHeight(true)));
     std::uint32_t* data = texture->lock(false, 0, 0, 0, 0);
     ASSERT_NE(data, nullptr);
     std::copy(argb.begin(), argb.end(), data);

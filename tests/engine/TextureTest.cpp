@@ -49,6 +49,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TextureSizes,
 
 TEST_F(Textures, NewTexturesAreTransparentAndReportTheirSize) {
     EXPECT_GE(System_GetState(OLT_INT_MAX_TEXTURE_SIZE), 1024);
+    // Freed pixels of the same size are what a driver hands out next.
+    for (int i = 0; i < 2; ++i) {
+        oltTexture* used = i == 0 ? Texture_Create(5, 3) : Texture_CreateRenderTarget(7, 2, false, false);
+        writeTexture(used, std::vector<std::uint32_t>(i == 0 ? 15 : 14, 0xFFFFFFFFu));
+        used->release();
+    }
     oltTexture* plain = Texture_Create(5, 3);
     oltTexture* target = Texture_CreateRenderTarget(7, 2, true, false);
     ASSERT_NE(plain, nullptr);
