@@ -117,6 +117,33 @@ TEST_F(DemoTest, NormalRunStartsDrawsAndTakesEverythingDown) {
     for (const auto& t : engine.textures()) EXPECT_EQ(t->releases(), 1) << t->name();
 }
 
+// CEGUI logs through a logger that exists before it, so this one can reach
+// into the running demo: once the system is up, every window update throws,
+// which makes the first frame fail half way.
+class FailingUpdates : public CEGUI::Logger {
+public:
+    void logEvent(const CEGUI::String& message, CEGUI::LoggingLevel) override {
+        if (message.find("initialisation completed") == CEGUI::String::npos) return;
+        CEGUI::GlobalEventSet::getSingleton().subscribeEvent(
+            "Window/" + CEGUI::Window::EventUpdated, [](const CEGUI::EventArgs&) -> bool {
+                CEGUI_THROW(CEGUI::InvalidRequestException("window update failed"));
+            });
+    }
+    void setLogFilename(const CEGUI::String&, bool) override {}
+};
+
+TEST_F(DemoTest, ExceptionInAFrameEndsTheLoopAndTheRunFails) {
+    serveData();
+    engine.frames.resize(3);
+    FailingUpdates logger;
+
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(errors, Strings{"orlith-demo: window update failed"});
+    EXPECT_EQ(engine.count("frame"), 1u) << "the loop stops after the failing frame";
+    EXPECT_EQ(engine.sceneDepth(), 0);
+    expectAllTakenDown();
+}
+
 struct BrokenData {
     const char* name;
     std::string hidden;      // a data file left out, or ""
@@ -156,7 +183,7 @@ TEST_P(BrokenDataTest, ReportsOneLineAndStillTakesEverythingDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenDataTest,
+    DataFiles, BrokenDataTest,
     ::testing::Values(
         BrokenData{"missing_scheme", "schemes/TaharezLook.scheme", "", "", "TaharezLook.scheme"},
         BrokenData{"missing_font", "fonts/DejaVuSans-10.font", "", "", "DejaVuSans-10.font"},
