@@ -74,8 +74,9 @@ public:
     virtual void release() = 0;
     // Maps the pixels for the CPU. A rectangle of all zeros means the whole
     // image. Returns the first pixel of the rectangle's top row, rows
-    // getWidth(true) pixels apart, or null on failure. readOnly = false
-    // uploads the pixels on unlock().
+    // getWidth(true) pixels apart, or null for a rectangle outside the image
+    // or a texture already locked. The pixels are the texture's current ones,
+    // drawn ones included. readOnly = false uploads the rectangle on unlock().
     virtual std::uint32_t* lock(bool readOnly, int x, int y, int width, int height) = 0;
     virtual void unlock() = 0;
     // imageData = false: the texture's size; true: the size of the image data
@@ -110,7 +111,7 @@ bool System_Start();
 
 // ---------------------------------------------------------------- timer and input
 
-// Seconds since the previous frame.
+// Seconds since the previous frame (in the first, since System_Start began).
 float Timer_GetDelta();
 
 // Pointer position in window pixels.
@@ -131,8 +132,11 @@ const char* Input_GetChar();
 
 // Begins a scene on a render-target texture, or on the screen for null.
 // Scenes nest: a target scene may begin inside the screen's scene or outside
-// any frame, and ending it returns drawing to the scene around it. A scene
-// starts with clipping off and the identity transform.
+// any frame, and ending it returns drawing to the scene around it, with that
+// scene's clipping and transform. A scene starts with clipping off and the
+// identity transform. False for a texture that is not a render target, and
+// for the screen inside another scene (it is always the outermost). Scenes a
+// frame leaves open end with the frame.
 bool Graph_BeginScene(oltTexture* target);
 void Graph_EndScene();
 // Fills the whole current target, ignoring clipping, with an ARGB colour.
@@ -162,7 +166,8 @@ oltTexture* Texture_Create(int width, int height);
 // sampling when drawn. Null on the same failures as Texture_Create.
 oltTexture* Texture_CreateRenderTarget(int width, int height, bool mipmaps, bool linear);
 // Decodes an image file held in memory (TGA, PNG, JPEG, BMP). `flags` is
-// reserved (0). Null when the bytes are not an image the engine reads.
+// reserved (0). Null when the bytes are not an image the engine reads, or
+// are damaged or cut short.
 oltTexture* Texture_Load(const char* data, std::uint32_t flags, std::uint32_t size);
 
 // ---------------------------------------------------------------- resources
@@ -174,6 +179,7 @@ void Resource_AddPath(const char* directory);
 // ".." component are refused.
 bool Resource_IsExist(const char* name);
 // The whole file, its length written to *size; null (and *size 0) when missing.
+// A zero byte follows the data, not counted in *size.
 void* Resource_Load(const char* name, std::uint32_t* size);
 // Frees data from Resource_Load; null is ignored.
 void Resource_Free(void* data);
