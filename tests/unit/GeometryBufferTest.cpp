@@ -107,6 +107,8 @@ struct BatchCase {
     std::vector<Drawn> drawn;
 };
 
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
 class BatchingTest : public GeometryBufferTest, public ::testing::WithParamInterface<BatchCase> {
 protected:
     OrlithTexture* textureFor(char key) {
@@ -186,7 +188,7 @@ TEST_F(GeometryBufferTest, ClippingIsSwitchedOnlyWhereTheFlagChanges) {
 
 // ---- draw
 
-TEST_F(GeometryBufferTest, AClippedBufferDrawsWithTheDesignedCallSequence) {
+TEST_F(GeometryBufferTest, AClippedBufferMakesExactlyTheseCalls) {
     buffer.setClippingRegion(Rectf(10.7f, 5.2f, 50.2f, 25.9f));
     buffer.setTranslation(Vector3f(5, 6, 7));
     buffer.setPivot(Vector3f(1, 2, 3));
@@ -211,6 +213,8 @@ struct ClipCase {
     Rectf region;
     const char* call;
 };
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.call; }
 
 class ClipTruncationTest : public GeometryBufferTest,
                            public ::testing::WithParamInterface<ClipCase> {};
@@ -275,6 +279,8 @@ struct PassCase {
     bool geometry;
     Log log;
 };
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
 
 class EffectPassTest : public GeometryBufferTest, public ::testing::WithParamInterface<PassCase> {};
 

@@ -69,6 +69,8 @@ struct DeclareCase {
     Log log;
 };
 
+void PrintTo(const DeclareCase& c, std::ostream* os) { *os << c.name; }
+
 class DeclareRenderSizeTest : public TextureTargetTest,
                               public ::testing::WithParamInterface<DeclareCase> {};
 

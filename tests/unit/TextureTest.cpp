@@ -83,6 +83,8 @@ struct RawCase {
     std::vector<std::vector<std::uint32_t>> pixels;  // the engine's image data afterwards
 };
 
+void PrintTo(const RawCase& c, std::ostream* os) { *os << c.name; }
+
 class RawLoadTest : public unit::UnitTest, public ::testing::WithParamInterface<RawCase> {};
 
 TEST_P(RawLoadTest, ConvertsToArgbInsideBothBuffers) {
