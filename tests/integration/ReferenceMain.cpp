@@ -32,6 +32,8 @@ struct Options {
     int frames = 1;
     float delta = 1.0f / 60.0f;
     std::string input;
+    // Debian's SILLY codec ignores the TGA origin bit and would show the
+    // background upside down; FreeImage reads it.
     std::string codec = "FreeImageImageCodec";
 };
 
@@ -54,7 +56,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.input = argv[++i];
         } else if (arg == "--codec" && hasValue) {
             options.codec = argv[++i];
-        } else if (arg == "--frames" && hasValue && parseNumber(argv[++i], number) && number >= 1) {
+        } else if (arg == "--frames" && hasValue && parseNumber(argv[++i], number) && number >= 1 &&
+                   number <= 100000) {
             options.frames = static_cast<int>(number);
         } else if (arg == "--delta" && hasValue && parseNumber(argv[++i], number) && number >= 0) {
             options.delta = number;
