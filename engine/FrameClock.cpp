@@ -1,26 +1,37 @@
-// FrameClock.cpp - SDL's performance counter for deltas and pacing.
+// FrameClock.cpp - frame deltas and pacing on a counter and a sleep.
 #include "FrameClock.h"
 
 #include <SDL_timer.h>
 
+#include <utility>
+
 namespace olt {
 
+FrameClock::FrameClock()
+    : FrameClock([] { return static_cast<std::uint64_t>(SDL_GetPerformanceCounter()); },
+                 SDL_GetPerformanceFrequency(),
+                 [](std::uint32_t ms) { SDL_Delay(ms); }) {}
+
+FrameClock::FrameClock(Counter counter, std::uint64_t ticksPerSecond, Sleep sleep)
+    : counter_(std::move(counter)), frequency_(ticksPerSecond > 0 ? ticksPerSecond : 1),
+      sleep_(std::move(sleep)) {}
+
 void FrameClock::start() {
-    frequency_ = SDL_GetPerformanceFrequency();
-    last_ = SDL_GetPerformanceCounter();
+    last_ = counter_();
     due_ = last_;
     delta_ = 0.0f;
 }
 
 float FrameClock::tick() {
-    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const std::uint64_t now = counter_();
     delta_ = static_cast<float>(static_cast<double>(now - last_) / static_cast<double>(frequency_));
     last_ = now;
     return delta_;
 }
 
 void FrameClock::pace(int framesPerSecond) {
-    std::uint64_t now = SDL_GetPerformanceCounter();
+    pacedRate_ = framesPerSecond;
+    std::uint64_t now = counter_();
     if (framesPerSecond <= 0) {
         due_ = now;
         return;
@@ -28,15 +39,14 @@ void FrameClock::pace(int framesPerSecond) {
     const std::uint64_t period = frequency_ / static_cast<std::uint64_t>(framesPerSecond);
     due_ += period;
     if (now > due_ + period) {
-        // Far behind (a stall): start afresh instead of rushing to catch up.
         due_ = now;
         return;
     }
     while (now < due_) {
         const std::uint64_t ms = (due_ - now) * 1000 / frequency_;
-        // Sleep most of the wait; SDL_Delay may oversleep by a millisecond.
-        SDL_Delay(ms > 1 ? static_cast<Uint32>(ms - 1) : 0);
-        now = SDL_GetPerformanceCounter();
+        // Sleep most of the wait; a sleep may overshoot by a millisecond.
+        sleep_(ms > 1 ? static_cast<std::uint32_t>(ms - 1) : 0);
+        now = counter_();
     }
 }
 

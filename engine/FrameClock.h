@@ -4,23 +4,40 @@
 #define ORLITH_FRAME_CLOCK_H
 
 #include <cstdint>
+#include <functional>
 
 namespace olt {
 
 class FrameClock {
 public:
+    // Ticks of a monotonic counter, and a sleep of some milliseconds.
+    using Counter = std::function<std::uint64_t()>;
+    using Sleep = std::function<void(std::uint32_t milliseconds)>;
+
+    // SDL's performance counter and SDL_Delay.
+    FrameClock();
+    // Any time source: the pacing arithmetic can then be checked without a clock.
+    FrameClock(Counter counter, std::uint64_t ticksPerSecond, Sleep sleep);
+
     void start();
     // Seconds since the previous tick (the first: since start()).
     float tick();
     float delta() const { return delta_; }
-    // Waits until the next frame is due; 0 or less runs unpaced.
+    // Waits until the next frame is due; 0 or less runs unpaced. Frames stay
+    // on a fixed grid, so one late frame is made up by a shorter wait; after
+    // a stall of more than a frame the grid starts afresh instead of rushing.
     void pace(int framesPerSecond);
+    // The rate the last pace() was given.
+    int pacedRate() const { return pacedRate_; }
 
 private:
-    std::uint64_t frequency_ = 1;
+    Counter counter_;
+    std::uint64_t frequency_;
+    Sleep sleep_;
     std::uint64_t last_ = 0;
     std::uint64_t due_ = 0;
     float delta_ = 0.0f;
+    int pacedRate_ = 0;
 };
 
 }  // namespace olt

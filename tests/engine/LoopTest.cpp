@@ -3,6 +3,8 @@
 // pacing, and bad values reported instead of ignored.
 #include "EngineFixture.h"
 
+#include "Engine.h"
+
 #include <memory>
 #include <vector>
 
@@ -222,34 +224,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"ScriptEmptyText", "ORLITH_INPUT", "text\n", ":1:"}),
     enginetest::CaseName());
 
-TEST_F(Loop, PacingHoldsFramesApartAndFpsZeroLiftsIt) {
-    set("ORLITH_FRAMES", "3");
-    ASSERT_TRUE(startEngine());
-    std::vector<float> deltas;
-    System_SetState(OLT_INT_FRAME_RATE, 20);
-    run([&] {
-        deltas.push_back(Timer_GetDelta());
-        return false;
-    });
-    ASSERT_EQ(deltas.size(), 3u);
-    // A paced frame never comes early; 50 ms a frame at 20 frames a second.
-    EXPECT_GE(deltas[1], 0.045f);
-    EXPECT_GE(deltas[2], 0.045f);
-    EXPECT_EQ(System_GetState(OLT_INT_FRAME_RATE), 20);
-}
-
-TEST_F(Loop, FpsZeroOverridesTheFrameRateState) {
-    set("ORLITH_FRAMES", "3");
-    set("ORLITH_FPS", "0");
-    ASSERT_TRUE(startEngine());
-    System_SetState(OLT_INT_FRAME_RATE, 1);  // a second a frame if it were obeyed
-    std::vector<float> deltas;
-    run([&] {
-        deltas.push_back(Timer_GetDelta());
-        return false;
-    });
-    ASSERT_EQ(deltas.size(), 3u);
-    EXPECT_LT(deltas[2], 0.5f);
+// The pacing arithmetic itself is checked on a fake clock (FrameClockTest);
+// here only which rate the loop hands the pacer.
+TEST_F(Loop, TheLoopPacesToStateOneUnlessFpsOverridesIt) {
+    struct Case {
+        const char* fps;  // ORLITH_FPS, or null
+        int state;        // OLT_INT_FRAME_RATE
+        int paced;
+    };
+    for (const Case& c : {Case{nullptr, 240, 240}, Case{"0", 1, 0}, Case{"500", 1, 500}}) {
+        SCOPED_TRACE(c.fps ? c.fps : "unset");
+        set("ORLITH_FRAMES", "3");
+        set("ORLITH_FPS", c.fps);
+        ASSERT_TRUE(startEngine());
+        System_SetState(OLT_INT_FRAME_RATE, c.state);
+        std::vector<int> rates;
+        run([&] {
+            rates.push_back(Engine::instance()->clock().pacedRate());
+            return false;
+        });
+        ASSERT_EQ(rates.size(), 3u);
+        EXPECT_EQ(rates[2], c.paced);  // paced twice by then
+        EXPECT_EQ(System_GetState(OLT_INT_FRAME_RATE), c.state);
+        TearDown();  // releases the engine for the next case
+    }
 }
 
 TEST_F(Loop, WithNoDisplayTheEngineRunsOffscreenOnItsOwn) {
