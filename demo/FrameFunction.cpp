@@ -1,6 +1,6 @@
 // FrameFunction.cpp - the frame pump. The engine is polled afresh every
 // frame; nothing is queued or translated beyond the wheel's scaling and the
-// decoding of the typed character.
+// decoding of the typed text.
 #include "FrameFunction.h"
 
 #include "Utf8Decoder.h"
@@ -49,11 +49,16 @@ void pump() {
         if (olt::Input_IsKeyUp(key)) gui.injectKeyUp(scan);
     }
 
-    // At most one character a frame: the one the text starts with.
+    // Every character typed this frame, in order: a fast typist or an input
+    // method can deliver several in one frame. Ill-formed bytes are skipped.
     const char* text = olt::Input_GetChar();
     if (text && text[0] != '\0') {
-        const char32_t codePoint = decodeFirstUtf8(olt::Input_GetChar());
-        if (codePoint != 0) gui.injectChar(static_cast<CEGUI::String::value_type>(codePoint));
+        text = olt::Input_GetChar();
+        char32_t codePoint = 0;
+        while (const std::size_t length = decodeUtf8(text, codePoint)) {
+            if (codePoint != 0) gui.injectChar(static_cast<CEGUI::String::value_type>(codePoint));
+            text += length;
+        }
     }
 
     system.renderAllGUIContexts();

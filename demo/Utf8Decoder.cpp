@@ -1,4 +1,4 @@
-// Utf8Decoder.cpp - strict decoding of one UTF-8 sequence (RFC 3629).
+// Utf8Decoder.cpp - strict decoding of UTF-8 sequences (RFC 3629).
 #include "Utf8Decoder.h"
 
 namespace {
@@ -7,13 +7,18 @@ bool isContinuation(unsigned char b) { return (b & 0xC0u) == 0x80u; }
 
 }  // namespace
 
-char32_t decodeFirstUtf8(const char* text) {
+std::size_t decodeUtf8(const char* text, char32_t& codePoint) {
+    codePoint = 0;
     if (!text) return 0;
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     const unsigned char lead = s[0];
-    if (lead < 0x80u) return lead;  // ASCII, or 0 for the empty text
+    if (lead == 0) return 0;
+    if (lead < 0x80u) {
+        codePoint = lead;
+        return 1;
+    }
 
-    int length = 0;
+    std::size_t length = 0;
     char32_t value = 0;
     // The allowed range of the second byte rules out overlong forms,
     // surrogates and values above U+10FFFF before anything is combined.
@@ -32,15 +37,17 @@ char32_t decodeFirstUtf8(const char* text) {
         if (lead == 0xF0u) low = 0x90u;
         if (lead == 0xF4u) high = 0x8Fu;
     } else {
-        return 0;  // a continuation byte, C0/C1 or F5-FF
+        return 1;  // a continuation byte, C0/C1 or F5-FF
     }
 
-    if (s[1] < low || s[1] > high) return 0;
+    if (s[1] < low || s[1] > high) return 1;
+    value = (value << 6) | (s[1] & 0x3Fu);
     // Each byte is checked before the next is read, so a terminating zero
     // ends a truncated sequence without reading past it.
-    for (int i = 1; i < length; ++i) {
-        if (!isContinuation(s[i])) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!isContinuation(s[i])) return i;
         value = (value << 6) | (s[i] & 0x3Fu);
     }
-    return value;
+    codePoint = value;
+    return length;
 }

@@ -1,12 +1,16 @@
-// Utf8Decoder.h - decodes the first character of a UTF-8 text, for the
-// frame pump's one typed character a frame.
+// Utf8Decoder.h - decodes the UTF-8 text the engine reports as typed, one
+// sequence at a time, for the frame pump.
 #ifndef ORLITH_DEMO_UTF8_DECODER_H
 #define ORLITH_DEMO_UTF8_DECODER_H
 
-// The code point that `text` starts with, or 0 when the text is empty or
-// null or does not start with a well-formed UTF-8 sequence (a stray
-// continuation byte, a truncated or overlong sequence, a surrogate, or a
-// value above U+10FFFF). Reads no byte past the terminating zero.
-char32_t decodeFirstUtf8(const char* text);
+#include <cstddef>
+
+// Decodes the sequence `text` starts with into `codePoint` and returns the
+// bytes it takes; 0 at the end of the text (or for null). An ill-formed
+// sequence (a stray continuation byte, a truncated or overlong sequence, a
+// surrogate, a value above U+10FFFF) gives a code point of 0 and takes its
+// longest ill-formed prefix, at least one byte, so decoding goes on with the
+// next character. Reads no byte past the terminating zero.
+std::size_t decodeUtf8(const char* text, char32_t& codePoint);
 
 #endif

@@ -132,7 +132,7 @@ TEST_F(FrameTest, PollsEverythingInOrderAndForwardsEachEventWhereItIsPolled) {
         expected.push_back("Input_IsKeyUp(" + std::to_string(k) + ")");
         if (k == 30 || k == 31) expected.push_back("cegui:KeyUp(" + std::to_string(k) + ")");
     }
-    for (const char* s : {"Input_GetChar()", "Input_GetChar()", "cegui:Char(97)", "cegui:render()",
+    for (const char* s : {"Input_GetChar()", "Input_GetChar()", "cegui:Char(97)", "cegui:Char(98)", "cegui:render()",
                           "Graph_EndScene()"})
         expected.push_back(s);
     EXPECT_EQ(lines(pumpLog()), lines(expected));
@@ -231,9 +231,9 @@ struct CharCase {
 
 class CharTest : public FrameTest, public ::testing::WithParamInterface<CharCase> {};
 
-// At most one character a frame: the one the text starts with, decoded from
-// UTF-8; a text that does not start with a valid sequence injects nothing.
-TEST_P(CharTest, InjectsTheFirstCharacterOnly) {
+// Every character of the frame's text, decoded from UTF-8, in order; an
+// ill-formed sequence injects nothing and the rest still arrives.
+TEST_P(CharTest, InjectsEveryCharacterOfTheFrame) {
     FrameInput in;
     in.text = GetParam().text;
     frame(in);
@@ -243,12 +243,15 @@ TEST_P(CharTest, InjectsTheFirstCharacterOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CharTest,
-    ::testing::Values(CharCase{"empty", "", {}}, CharCase{"ascii_pair", "ab", {0x61}},
-                      CharCase{"two_byte", "\xC3\xA9x", {0xE9}},
+    ::testing::Values(CharCase{"empty", "", {}}, CharCase{"ascii_pair", "ab", {0x61, 0x62}},
+                      CharCase{"two_byte", "\xC3\xA9x", {0xE9, 0x78}},
                       CharCase{"three_byte", "\xE2\x82\xAC", {0x20AC}},
                       CharCase{"four_byte", "\xF0\x9F\x98\x80", {0x1F600}},
+                      CharCase{"word", "Gr\xC3\xBC\xC3\x9F" "e", {0x47, 0x72, 0xFC, 0xDF, 0x65}},
                       CharCase{"stray_continuation", "\xA9", {}},
+                      CharCase{"stray_between", "a\xA9" "b", {0x61, 0x62}},
                       CharCase{"truncated", "\xE2\x82", {}},
+                      CharCase{"truncated_then_ascii", "\xE2\x82" "a", {0x61}},
                       CharCase{"surrogate", "\xED\xA0\x80", {}}),
     [](const ::testing::TestParamInfo<CharCase>& param) { return std::string(param.param.name); });
 

@@ -1,5 +1,6 @@
-// Utf8DecoderTest.cpp - decoding the first character of a text: the
-// boundaries of each sequence length and every kind of ill-formed start.
+// Utf8DecoderTest.cpp - decoding UTF-8 sequence by sequence: the boundaries
+// of each sequence length, every kind of ill-formed start, and how far each
+// step moves so the rest of a text still decodes.
 #include "Utf8Decoder.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,20 @@ struct Utf8Case {
 
 class Utf8Test : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8Test, DecodesTheFirstCharacter) {
-    // An exact-size heap copy, so reading past the terminator is caught.
-    const std::string& bytes = GetParam().bytes;
+// An exact-size heap copy, so reading past the terminator is caught.
+std::vector<char> terminated(const std::string& bytes) {
     std::vector<char> text(bytes.begin(), bytes.end());
     text.push_back('\0');
-    EXPECT_EQ(decodeFirstUtf8(text.data()), GetParam().expected);
+    return text;
+}
+
+TEST_P(Utf8Test, DecodesTheFirstCharacter) {
+    const std::vector<char> text = terminated(GetParam().bytes);
+    char32_t codePoint = 0xFFFF'FFFFu;
+    const std::size_t length = decodeUtf8(text.data(), codePoint);
+    EXPECT_EQ(codePoint, GetParam().expected);
+    EXPECT_EQ(length == 0, GetParam().bytes.empty());
+    EXPECT_LE(length, GetParam().bytes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,6 +59,41 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"lead_in_place_of_continuation", "\xE2\xC3\xA9", 0}),
     [](const ::testing::TestParamInfo<Utf8Case>& param) { return std::string(param.param.name); });
 
-TEST(Utf8, NullTextIsNothing) { EXPECT_EQ(decodeFirstUtf8(nullptr), 0u); }
+TEST(Utf8, NullTextIsNothing) {
+    char32_t codePoint = 0x41;
+    EXPECT_EQ(decodeUtf8(nullptr, codePoint), 0u);
+    EXPECT_EQ(codePoint, 0u);
+}
+
+// Each step takes a whole sequence, or the longest ill-formed prefix, so a
+// bad byte costs only itself and the characters after it survive.
+TEST(Utf8, StepsThroughATextPastIllFormedBytes) {
+    struct Case {
+        const char* bytes;
+        std::vector<std::size_t> lengths;
+        std::vector<char32_t> codePoints;
+    };
+    for (const Case& c : {
+             Case{"a\xC3\xA9\xE2\x82\xAC", {1, 2, 3}, {0x61, 0xE9, 0x20AC}},
+             Case{"\xE2\x82" "a", {2, 1}, {0, 0x61}},
+             Case{"\xF0\x9F\x98" "\xC3\xA9", {3, 2}, {0, 0xE9}},
+             Case{"\xC0\x80" "b", {1, 1, 1}, {0, 0, 0x62}},
+             Case{"\xED\xA0\x80", {1, 1, 1}, {0, 0, 0}},
+         }) {
+        SCOPED_TRACE(c.bytes);
+        const std::vector<char> text = terminated(c.bytes);
+        std::vector<std::size_t> lengths;
+        std::vector<char32_t> codePoints;
+        const char* p = text.data();
+        char32_t codePoint = 0;
+        while (const std::size_t length = decodeUtf8(p, codePoint)) {
+            lengths.push_back(length);
+            codePoints.push_back(codePoint);
+            p += length;
+        }
+        EXPECT_EQ(lengths, c.lengths);
+        EXPECT_EQ(codePoints, c.codePoints);
+    }
+}
 
 }  // namespace

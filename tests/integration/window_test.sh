@@ -126,16 +126,10 @@ xdotool mousemove --window "$wid" 5 5
 rm -f step3-editbox-focused.previous.png
 wait_for step3-editbox-focused.png "the edit box is focused and at rest" steady
 
-# Step 4: typing, one letter at a time, each awaited on the screen: the host
-# passes on one character a frame, so letters typed faster than frames are
-# drawn would be lost whatever the engine does. Every letter has to arrive:
-# at the end the changed part of the edit box must be as wide as the whole
-# word, which it is not when the non-ASCII letters are lost.
-letter_drawn() {
-  local count
-  read -r count _ <<<"$(changed step4-typed.previous.png "$1" "$edit_l" "$edit_t" "$edit_r" "$edit_b")"
-  [ "$count" -gt 0 ]
-}
+# Step 4: the word typed in one go, at xdotool's default 12 ms a key, faster
+# than the demo's 60 frames a second, so some frames carry two letters and
+# all of them must arrive. At the end the changed part of the edit box must be
+# as wide as the whole word, which it is not when any letter is lost.
 typed() {
   local count l t r b
   read -r count l t r b <<<"$(changed step3-editbox-focused.png "$1" "$edit_l" "$edit_t" "$edit_r" "$edit_b")"
@@ -143,17 +137,9 @@ typed() {
   [ "$count" -gt 0 ] && [ "$typed_width" -ge $((text_width - 2)) ]
 }
 type_text() {
-  # xdotool and bash's own splitting of the word read it as UTF-8.
+  # xdotool reads its argument as UTF-8.
   local -x LC_ALL=C.UTF-8
-  local i letter
-  cp step3-editbox-focused.png step4-typed.previous.png
-  for ((i = 0; i < ${#text}; ++i)); do
-    letter=${text:i:1}
-    xdotool type "$letter"
-    wait_for step4-typed.png "the letter '$letter' drawn" letter_drawn
-    cp step4-typed.png step4-typed.previous.png
-  done
-  rm -f step4-typed.previous.png
+  xdotool type "$text"
 }
 typed_width=0
 type_text
