@@ -1,9 +1,10 @@
 // demo_frame_bench.cpp - whole demo frames: the demo's scene on the Orlith
 // renderer and the real engine, headless (SDL's offscreen driver unless
-// SDL_VIDEODRIVER says otherwise) and unpaced, every frame finished with
-// glFinish so llvmpipe cannot report frames it has not drawn. Prints the
-// time to build the scene and, for the GUI at rest and for every window
-// redrawn each frame, frames per second and milliseconds per frame.
+// SDL_VIDEODRIVER says otherwise) and unpaced, where the engine finishes
+// every frame (glFinish) so llvmpipe cannot report frames it has not drawn.
+// Prints the time to build the scene and, for the GUI at rest and for every
+// window redrawn each frame, frames per second, milliseconds and draw calls
+// per frame.
 // A measurement only: it never fails on a figure.
 //
 // usage: demo_frame_bench [FRAMES] [DATAFILES_DIR]
@@ -15,7 +16,6 @@
 #include "olt.h"
 
 #include <CEGUI/CEGUI.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <iterator>
@@ -39,9 +39,12 @@ constexpr int warmupFrames = 20;
 int framesPerPhase = 300;
 int frame = 0;  // frames since the loop started
 std::vector<Clock::time_point> starts;
+std::vector<int> drawCalls;  // [i]: the draw calls frame i took
 
 bool benchFrame() {
     starts.push_back(Clock::now());
+    if (frame > 0)
+        drawCalls.push_back(olt::System_GetState(olt::OLT_INT_DRAW_CALLS));
     const int measured = frame - warmupFrames;
     const int phase = measured < 0 ? 0 : measured / framesPerPhase;
     if (phase >= static_cast<int>(std::size(phases)))
@@ -49,7 +52,6 @@ bool benchFrame() {
     if (phases[phase].redrawAll)
         CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->invalidate(true);
     const bool stop = frameFunction();
-    glFinish();
     ++frame;
     return stop;
 }
@@ -67,22 +69,25 @@ void report(double sceneMs) {
         // A frame's time runs from its start to the next frame's start, so
         // it holds the engine's own work (events, present) as well.
         std::vector<double> ms;
+        double calls = 0;
         const std::size_t first = warmupFrames + p * static_cast<std::size_t>(framesPerPhase);
         for (std::size_t i = first; i < first + static_cast<std::size_t>(framesPerPhase) &&
                                     i + 1 < starts.size();
-             ++i)
+             ++i) {
             ms.push_back(std::chrono::duration<double, std::milli>(starts[i + 1] - starts[i]).count());
+            calls += drawCalls[i];
+        }
         if (ms.empty())
             continue;
         double total = 0;
         for (double m : ms)
             total += m;
         const double mean = total / static_cast<double>(ms.size());
-        std::printf("  %-22s %8.1f fps  %6.2f ms/frame (median %.2f, p95 %.2f) over %zu frames\n",
+        std::printf("  %-22s %8.1f fps  %6.2f ms/frame (median %.2f, p95 %.2f), %.1f draw calls"
+                    " a frame, over %zu frames\n",
                     phases[p].name, 1000.0 / mean, mean, percentile(ms, 0.5), percentile(ms, 0.95),
-                    ms.size());
+                    calls / static_cast<double>(ms.size()), ms.size());
     }
-    std::printf("  draw calls per frame: not reported (the engine has no counter)\n");
 }
 
 }  // namespace
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
         const double sceneMs =
             std::chrono::duration<double, std::milli>(Clock::now() - built).count();
         starts.reserve(static_cast<std::size_t>(warmupFrames + 2 * framesPerPhase + 1));
+        drawCalls.reserve(starts.capacity());
         olt::System_Start();
         if (std::exception_ptr failure = takeFrameException())
             std::rethrow_exception(failure);

@@ -116,6 +116,7 @@ int Engine::state(OLT_STATE_INT state) const {
     case OLT_INT_SCREEN_WIDTH: return width_;
     case OLT_INT_SCREEN_HEIGHT: return height_;
     case OLT_INT_MAX_TEXTURE_SIZE: return renderer_.maxTextureSize();
+    case OLT_INT_DRAW_CALLS: return renderer_.lastFrameDrawCalls();
     default: return 0;
     }
 }
@@ -268,10 +269,16 @@ bool Engine::start() {
             captured = true;
         }
         SDL_GL_SwapWindow(window_);
+        const int rate = settings_.fps >= 0 ? settings_.fps : frameRate_;
+        if (rate <= 0) {
+            // Unpaced runs are for measuring: llvmpipe and other deferred
+            // drivers would otherwise report frames they have not drawn yet.
+            renderer_.finish();
+        }
         if (stop || (settings_.frames > 0 && frame >= settings_.frames)) {
             break;
         }
-        clock_.pace(settings_.fps >= 0 ? settings_.fps : frameRate_);
+        clock_.pace(rate);
     }
     running_ = false;
     return !captured || writeScreenshot();

@@ -236,7 +236,11 @@ void Renderer::endScene() {
 void Renderer::endFrame() {
     flush();
     scenes_.clear();
+    lastFrameDrawCalls_ = drawCalls_;
+    drawCalls_ = 0;
 }
+
+void Renderer::finish() { glFinish(); }
 
 void Renderer::clear(std::uint32_t argb) {
     if (scenes_.empty() || !scenes_.back().alive) {
@@ -392,6 +396,7 @@ void Renderer::upload(const oltVertex* vertices, std::size_t count) {
                     static_cast<GLsizeiptr>(bytes), vertices);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(bufferOffset_ / sizeof(oltVertex)),
                  static_cast<GLsizei>(count));
+    ++drawCalls_;
     bufferOffset_ += bytes;
 }
 

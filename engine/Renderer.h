@@ -31,6 +31,10 @@ public:
     // Frees every texture still alive and the GL objects; the context stays.
     void shutdown();
     int maxTextureSize() const { return maxTextureSize_; }
+    // Draw calls between the ends of the last two frames.
+    int lastFrameDrawCalls() const { return lastFrameDrawCalls_; }
+    // Waits until GL has drawn everything sent.
+    void finish();
 
     bool beginScene(GlTexture* target);
     void endScene();
@@ -86,6 +90,8 @@ private:
     int maxViewport_ = 0;
     bool initiated_ = false;
     bool linearFilter_ = false;
+    int drawCalls_ = 0;
+    int lastFrameDrawCalls_ = 0;
 
     GLuint program_ = 0;
     GLuint vertexArray_ = 0;

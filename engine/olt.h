@@ -29,6 +29,7 @@ enum OLT_STATE_INT : int {
     OLT_INT_SCREEN_WIDTH = 2,      // window width in pixels; set before System_Initiate
     OLT_INT_SCREEN_HEIGHT = 3,     // window height in pixels; set before System_Initiate
     OLT_INT_MAX_TEXTURE_SIZE = 6,  // read only: largest texture edge, valid once initiated
+    OLT_INT_DRAW_CALLS = 7,        // read only: GL draw calls the last frame took
 };
 
 // Boolean states.

@@ -10,6 +10,7 @@
 
 using namespace olt;
 using enginetest::ScopedEnv;
+using enginetest::draw;
 
 namespace {
 
@@ -248,6 +249,36 @@ TEST_F(Loop, TheLoopPacesToStateOneUnlessFpsOverridesIt) {
         EXPECT_EQ(System_GetState(OLT_INT_FRAME_RATE), c.state);
         TearDown();  // releases the engine for the next case
     }
+}
+
+// What batching leaves of a frame's batches is what state 7 reports the
+// frame after: batches that share every state are one call.
+TEST_F(Loop, DrawCallsOfTheLastFrameAreReported) {
+    set("ORLITH_FRAMES", "3");
+    ASSERT_TRUE(startEngine());
+    oltTexture* a = Texture_Create(2, 2);
+    oltTexture* b = Texture_Create(2, 2);
+    ASSERT_TRUE(a && b);
+    std::vector<int> reported;
+    int frame = 0;
+    run([&] {
+        reported.push_back(System_GetState(OLT_INT_DRAW_CALLS));
+        Graph_BeginScene(nullptr);
+        const auto q = enginetest::quad(0, 0, 4, 4, 0xFFFFFFFFu);
+        if (frame == 0) {  // one texture throughout: merged
+            for (int i = 0; i < 3; ++i) draw(q, a);
+        } else {  // A, B, A: three calls
+            draw(q, a);
+            draw(q, b);
+            draw(q, a);
+        }
+        Graph_EndScene();
+        ++frame;
+        return false;
+    });
+    a->release();
+    b->release();
+    EXPECT_EQ(reported, (std::vector<int>{0, 1, 3}));
 }
 
 TEST_F(Loop, WithNoDisplayTheEngineRunsOffscreenOnItsOwn) {
