@@ -6,20 +6,9 @@
 #include <functional>
 
 using namespace olt;
-using enginetest::draw;
-using enginetest::hex;
-using enginetest::paintedExactly;
-using enginetest::Pixels;
-using enginetest::quad;
-using enginetest::readTexture;
-using enginetest::writeTexture;
+using namespace enginetest;
 
 namespace {
-
-constexpr std::uint32_t kBlack = 0xFF000000u;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kGreen = 0xFF00FF00u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
 
 class Drawing : public enginetest::EngineFixture {
 protected:

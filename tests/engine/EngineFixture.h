@@ -15,6 +15,12 @@
 
 namespace enginetest {
 
+constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kGreen = 0xFF00FF00u;
+constexpr std::uint32_t kBlue = 0xFF0000FFu;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
 // A frame function the tests can give as a lambda.
 using Frame = std::function<bool()>;
 

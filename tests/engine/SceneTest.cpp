@@ -7,21 +7,9 @@
 #include <memory>
 
 using namespace olt;
-using enginetest::draw;
-using enginetest::hex;
-using enginetest::paintedExactly;
-using enginetest::Pixels;
-using enginetest::quad;
-using enginetest::readTexture;
-using enginetest::writeTexture;
+using namespace enginetest;
 
 namespace {
-
-constexpr std::uint32_t kBlack = 0xFF000000u;
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kGreen = 0xFF00FF00u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 using Scenes = enginetest::EngineFixture;
 
