@@ -146,8 +146,11 @@ Texture& OrlithRenderer::createTexture(const String& name, const Sizef& size) {
     return registerTexture(std::make_unique<OrlithTexture>(name, size));
 }
 
+// A live target's own texture goes only with its target, whose destructor
+// hands it back once the target has left its registry: destroyed earlier,
+// the target would go on drawing into freed memory.
 void OrlithRenderer::destroyTexture(Texture& texture) {
-    if (!takeOut(d_textures, &texture)) return;
+    if (isHeldByTarget(texture) || !takeOut(d_textures, &texture)) return;
     d_texturesByName.erase(texture.getName());
     delete &texture;
 }
@@ -157,8 +160,16 @@ void OrlithRenderer::destroyTexture(const String& name) {
     if (it != d_texturesByName.end()) destroyTexture(*it->second);
 }
 
+// Every texture but those of live targets, which go with their targets.
 void OrlithRenderer::destroyAllTextures() {
-    while (!d_textures.empty()) destroyTexture(*d_textures.front());
+    std::size_t kept = 0;
+    while (d_textures.size() > kept) {
+        Texture& texture = *d_textures[kept];
+        if (isHeldByTarget(texture))
+            ++kept;
+        else
+            destroyTexture(texture);
+    }
 }
 
 Texture& OrlithRenderer::getTexture(const String& name) const {
@@ -196,6 +207,11 @@ const String& OrlithRenderer::getIdentifierString() const { return s_identifierS
 void OrlithRenderer::throwIfTextureDefined(const String& name) const {
     if (isTextureDefined(name))
         throw AlreadyExistsException("A texture named '" + name + "' already exists.");
+}
+
+bool OrlithRenderer::isHeldByTarget(const Texture& texture) const {
+    return std::any_of(d_textureTargets.begin(), d_textureTargets.end(),
+                       [&](const TextureTarget* target) { return &target->getTexture() == &texture; });
 }
 
 // Entered only once its constructor has returned; a failure to enter it

@@ -77,6 +77,8 @@ public:
 private:
     OrlithRenderer();
     void throwIfTextureDefined(const String& name) const;
+    // True when a live texture target draws into this texture.
+    bool isHeldByTarget(const Texture& texture) const;
     Texture& registerTexture(std::unique_ptr<OrlithTexture> texture);
 
     static const String s_identifierString;

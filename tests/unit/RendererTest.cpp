@@ -165,6 +165,31 @@ TEST_F(RendererTest, DestroyingATargetTakesItsTextureOutOfTheRegistry) {
     EXPECT_EQ(releases(), Log{"tex#1.release"});
 }
 
+// Destroying a live target's texture, alone or with all textures, would leave
+// the target drawing into freed memory: it stays until its target goes.
+TEST_F(RendererTest, ALiveTargetsTextureGoesOnlyWithItsTarget) {
+    CEGUI::TextureTarget* const target = renderer->createTextureTarget();  // tex#1
+    renderer->createTexture("a", Sizef(4, 4));                             // tex#2
+    CEGUI::Texture& own = target->getTexture();
+    const CEGUI::String name = own.getName();
+
+    renderer->destroyTexture(own);
+    renderer->destroyTexture(name);
+    renderer->destroyAllTextures();
+    EXPECT_TRUE(renderer->isTextureDefined(name));
+    EXPECT_FALSE(renderer->isTextureDefined("a"));
+    EXPECT_EQ(releases(), Log{"tex#2.release"});
+
+    engine.clearLog();
+    target->activate();  // still draws into its engine texture
+    target->deactivate();
+    EXPECT_EQ(engine.logOf({"Graph_"}), (Log{"Graph_BeginScene(tex#1)", "Graph_EndScene()"}));
+
+    renderer->destroyTextureTarget(target);
+    EXPECT_FALSE(renderer->isTextureDefined(name));
+    EXPECT_EQ(releases(), Log{"tex#1.release"});
+}
+
 TEST_F(RendererTest, TargetTexturesNeverCollideWithOtherNames) {
     // Whatever names are taken, a target picks a free one.
     CEGUI::TextureTarget* const first = renderer->createTextureTarget();
