@@ -160,15 +160,14 @@ void OrlithRenderer::destroyTexture(const String& name) {
     if (it != d_texturesByName.end()) destroyTexture(*it->second);
 }
 
-// Every texture but those of live targets, which go with their targets.
+// Every texture destroyTexture lets go; those of live targets stay, to go
+// with their targets.
 void OrlithRenderer::destroyAllTextures() {
     std::size_t kept = 0;
     while (d_textures.size() > kept) {
-        Texture& texture = *d_textures[kept];
-        if (isHeldByTarget(texture))
-            ++kept;
-        else
-            destroyTexture(texture);
+        const std::size_t before = d_textures.size();
+        destroyTexture(*d_textures[kept]);
+        if (d_textures.size() == before) ++kept;
     }
 }
 
