@@ -3,7 +3,7 @@
 // merge because the texture or the transform changes between them. Each
 // iteration reads a pixel back, so llvmpipe has really drawn the frame; times
 // are wall-clock, as llvmpipe rasterises on threads of its own.
-#include "olt.h"
+#include <orlith/olt.h>
 
 #include <benchmark/benchmark.h>
 

@@ -10,10 +10,10 @@
 // usage: demo_frame_bench [FRAMES] [DATAFILES_DIR]
 #include "DemoScene.h"
 #include "FrameFunction.h"
-#include "OrlithImageCodec.h"
-#include "OrlithRenderer.h"
-#include "OrlithResourceProvider.h"
-#include "olt.h"
+#include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
+#include <orlith/olt.h>
 
 #include <CEGUI/CEGUI.h>
 

@@ -4,7 +4,7 @@
 #include "FrameFunction.h"
 
 #include "Utf8Decoder.h"
-#include "olt.h"
+#include <orlith/olt.h>
 
 #include <CEGUI/CEGUI.h>
 

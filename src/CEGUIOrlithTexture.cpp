@@ -1,12 +1,12 @@
 // CEGUIOrlithTexture.cpp - OrlithTexture: engine textures made empty, loaded
 // from files, from raw RGB/RGBA pixels or from encoded images, or adopted.
-#include "CEGUIOrlithTexture.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
 
-#include "CEGUI/DataContainer.h"
-#include "CEGUI/Exceptions.h"
-#include "CEGUI/ImageCodec.h"
-#include "CEGUI/ResourceProvider.h"
-#include "CEGUI/System.h"
+#include <CEGUI/DataContainer.h>
+#include <CEGUI/Exceptions.h>
+#include <CEGUI/ImageCodec.h>
+#include <CEGUI/ResourceProvider.h>
+#include <CEGUI/System.h>
 
 #include <algorithm>
 #include <cstddef>

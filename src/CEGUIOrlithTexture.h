@@ -4,8 +4,8 @@
 #ifndef CEGUI_ORLITH_TEXTURE_H
 #define CEGUI_ORLITH_TEXTURE_H
 
-#include "CEGUI/Texture.h"
-#include "olt.h"
+#include <CEGUI/Texture.h>
+#include <orlith/olt.h>
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // OrlithGeometryBuffer.cpp - batching at append time, and drawing: clipping,
 // transform, linear filtering and one Graph_RenderBatch per batch and pass.
-#include "OrlithGeometryBuffer.h"
+#include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
 
-#include "CEGUIOrlithTexture.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
 
-#include "CEGUI/RenderEffect.h"
-#include "CEGUI/Vertex.h"
+#include <CEGUI/RenderEffect.h>
+#include <CEGUI/Vertex.h>
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,11 @@
 #ifndef CEGUI_ORLITH_GEOMETRY_BUFFER_H
 #define CEGUI_ORLITH_GEOMETRY_BUFFER_H
 
-#include "CEGUI/GeometryBuffer.h"
-#include "CEGUI/Quaternion.h"
-#include "CEGUI/Rect.h"
-#include "CEGUI/Vector.h"
-#include "olt.h"
+#include <CEGUI/GeometryBuffer.h>
+#include <CEGUI/Quaternion.h>
+#include <CEGUI/Rect.h>
+#include <CEGUI/Vector.h>
+#include <orlith/olt.h>
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // OrlithImageCodec.cpp - the image codec: passes encoded bytes to the texture.
-#include "OrlithImageCodec.h"
+#include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
 
-#include "CEGUIOrlithTexture.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
 
 #include <cstdint>
 

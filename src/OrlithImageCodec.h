@@ -4,7 +4,7 @@
 #ifndef CEGUI_ORLITH_IMAGE_CODEC_H
 #define CEGUI_ORLITH_IMAGE_CODEC_H
 
-#include "CEGUI/ImageCodec.h"
+#include <CEGUI/ImageCodec.h>
 
 namespace CEGUI {
 

@@ -5,8 +5,8 @@
 #ifndef CEGUI_ORLITH_RENDER_TARGET_H
 #define CEGUI_ORLITH_RENDER_TARGET_H
 
-#include "CEGUI/Rect.h"
-#include "CEGUI/RenderTarget.h"
+#include <CEGUI/Rect.h>
+#include <CEGUI/RenderTarget.h>
 
 namespace CEGUI {
 

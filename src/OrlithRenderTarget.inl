@@ -1,9 +1,9 @@
 // OrlithRenderTarget.inl - the members of OrlithRenderTarget<T>; included by
 // the source of each target, which instantiates the template for its base.
-#include "OrlithRenderTarget.h"
+#include <CEGUI/RendererModules/Orlith/OrlithRenderTarget.h>
 
-#include "CEGUI/GeometryBuffer.h"
-#include "CEGUI/RenderQueue.h"
+#include <CEGUI/GeometryBuffer.h>
+#include <CEGUI/RenderQueue.h>
 
 namespace CEGUI {
 

@@ -1,17 +1,17 @@
 // OrlithRenderer.cpp - the renderer: engine display states, the registries of
 // buffers, targets and named textures, and the bootstrap helpers.
-#include "OrlithRenderer.h"
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 
-#include "CEGUIOrlithTexture.h"
-#include "OrlithGeometryBuffer.h"
-#include "OrlithImageCodec.h"
-#include "OrlithResourceProvider.h"
-#include "OrlithScreenTarget.h"
-#include "OrlithTextureTarget.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
+#include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
+#include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
+#include <CEGUI/RendererModules/Orlith/OrlithScreenTarget.h>
+#include <CEGUI/RendererModules/Orlith/OrlithTextureTarget.h>
 
-#include "CEGUI/Exceptions.h"
-#include "CEGUI/System.h"
-#include "olt.h"
+#include <CEGUI/Exceptions.h>
+#include <CEGUI/System.h>
+#include <orlith/olt.h>
 
 #include <algorithm>
 

@@ -5,11 +5,11 @@
 #ifndef CEGUI_ORLITH_RENDERER_H
 #define CEGUI_ORLITH_RENDERER_H
 
-#include "CEGUI/Renderer.h"
-#include "CEGUI/Size.h"
-#include "CEGUI/String.h"
-#include "CEGUI/Vector.h"
-#include "CEGUI/Version.h"
+#include <CEGUI/Renderer.h>
+#include <CEGUI/Size.h>
+#include <CEGUI/String.h>
+#include <CEGUI/Vector.h>
+#include <CEGUI/Version.h>
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 // OrlithResourceProvider.cpp - the resource provider over Resource_*.
-#include "OrlithResourceProvider.h"
+#include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
-#include "olt.h"
+#include <orlith/olt.h>
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #ifndef CEGUI_ORLITH_RESOURCE_PROVIDER_H
 #define CEGUI_ORLITH_RESOURCE_PROVIDER_H
 
-#include "CEGUI/ResourceProvider.h"
+#include <CEGUI/ResourceProvider.h>
 
 #include <vector>
 

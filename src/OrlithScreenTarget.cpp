@@ -1,8 +1,8 @@
 // OrlithScreenTarget.cpp - the screen target, and the instance of the shared
 // target code over CEGUI's RenderTarget.
-#include "OrlithScreenTarget.h"
+#include <CEGUI/RendererModules/Orlith/OrlithScreenTarget.h>
 
-#include "OrlithRenderTarget.inl"
+#include <CEGUI/RendererModules/Orlith/OrlithRenderTarget.inl>
 
 namespace CEGUI {
 

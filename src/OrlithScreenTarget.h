@@ -4,7 +4,7 @@
 #ifndef CEGUI_ORLITH_SCREEN_TARGET_H
 #define CEGUI_ORLITH_SCREEN_TARGET_H
 
-#include "OrlithRenderTarget.h"
+#include <CEGUI/RendererModules/Orlith/OrlithRenderTarget.h>
 
 namespace CEGUI {
 

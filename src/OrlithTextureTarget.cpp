@@ -1,12 +1,12 @@
 // OrlithTextureTarget.cpp - the texture target, and the instance of the shared
 // target code over CEGUI's TextureTarget.
-#include "OrlithTextureTarget.h"
+#include <CEGUI/RendererModules/Orlith/OrlithTextureTarget.h>
 
-#include "CEGUIOrlithTexture.h"
-#include "OrlithRenderTarget.inl"
-#include "OrlithRenderer.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderTarget.inl>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 
-#include "CEGUI/PropertyHelper.h"
+#include <CEGUI/PropertyHelper.h>
 
 namespace CEGUI {
 

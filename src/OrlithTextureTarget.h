@@ -4,10 +4,10 @@
 #ifndef CEGUI_ORLITH_TEXTURE_TARGET_H
 #define CEGUI_ORLITH_TEXTURE_TARGET_H
 
-#include "OrlithRenderTarget.h"
+#include <CEGUI/RendererModules/Orlith/OrlithRenderTarget.h>
 
-#include "CEGUI/TextureTarget.h"
-#include "olt.h"
+#include <CEGUI/TextureTarget.h>
+#include <orlith/olt.h>
 
 namespace CEGUI {
 

@@ -4,7 +4,7 @@
 #ifndef ORLITH_TESTS_ENGINE_FIXTURE_H
 #define ORLITH_TESTS_ENGINE_FIXTURE_H
 
-#include "olt.h"
+#include <orlith/olt.h>
 
 #include <gtest/gtest.h>
 

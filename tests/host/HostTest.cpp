@@ -1,9 +1,9 @@
 // HostTest.cpp - the host fixture.
 #include "HostTest.h"
 
-#include "OrlithImageCodec.h"
-#include "OrlithRenderer.h"
-#include "OrlithResourceProvider.h"
+#include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
 #include <CEGUI/CEGUI.h>
 

@@ -3,7 +3,7 @@
 #ifndef ORLITH_TESTS_RECORDED_TEXTURE_H
 #define ORLITH_TESTS_RECORDED_TEXTURE_H
 
-#include "olt.h"
+#include <orlith/olt.h>
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 #define ORLITH_TESTS_RECORDING_ENGINE_H
 
 #include "RecordedTexture.h"
-#include "olt.h"
+#include <orlith/olt.h>
 
 #include <cstdint>
 #include <deque>

@@ -4,11 +4,11 @@
 // screen; a display resize; and a shutdown that leaves nothing behind.
 #include "RecordingTest.h"
 
-#include "CEGUIOrlithTexture.h"
-#include "OrlithRenderer.h"
-#include "OrlithTextureTarget.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithTextureTarget.h>
 
-#include "CEGUI/CEGUI.h"
+#include <CEGUI/CEGUI.h>
 
 #include <map>
 #include <set>

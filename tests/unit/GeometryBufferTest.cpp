@@ -2,11 +2,11 @@
 // by texture and clipping flag, and the engine calls of draw.
 #include "UnitSupport.h"
 
-#include "CEGUIOrlithTexture.h"
-#include "OrlithGeometryBuffer.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
+#include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
 
-#include "CEGUI/Quaternion.h"
-#include "CEGUI/RenderEffect.h"
+#include <CEGUI/Quaternion.h>
+#include <CEGUI/RenderEffect.h>
 
 using CEGUI::OrlithGeometryBuffer;
 using CEGUI::OrlithTexture;

@@ -2,8 +2,8 @@
 // returns it; the engine's refusal is the texture's exception.
 #include "UnitSupport.h"
 
-#include "CEGUIOrlithTexture.h"
-#include "OrlithImageCodec.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
+#include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
 
 using CEGUI::OrlithImageCodec;
 using CEGUI::OrlithTexture;

@@ -3,14 +3,14 @@
 // failed constructors, nested and ordered destruction) and the bootstrap.
 #include "UnitSupport.h"
 
-#include "CEGUIOrlithTexture.h"
-#include "OrlithImageCodec.h"
-#include "OrlithRenderer.h"
-#include "OrlithResourceProvider.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
+#include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
-#include "CEGUI/GeometryBuffer.h"
-#include "CEGUI/System.h"
-#include "CEGUI/TextureTarget.h"
+#include <CEGUI/GeometryBuffer.h>
+#include <CEGUI/System.h>
+#include <CEGUI/TextureTarget.h>
 
 using CEGUI::OrlithRenderer;
 using CEGUI::Rectf;

@@ -2,7 +2,7 @@
 // handed out and back exactly once; literal file names; groups ignored.
 #include "UnitSupport.h"
 
-#include "OrlithResourceProvider.h"
+#include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
 #include <cstring>
 

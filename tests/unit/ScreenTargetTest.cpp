@@ -2,10 +2,10 @@
 // area and its event, drawing through buffers and queues, no engine calls.
 #include "UnitSupport.h"
 
-#include "OrlithGeometryBuffer.h"
-#include "OrlithScreenTarget.h"
+#include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithScreenTarget.h>
 
-#include "CEGUI/RenderQueue.h"
+#include <CEGUI/RenderQueue.h>
 
 using CEGUI::OrlithScreenTarget;
 using CEGUI::Rectf;

@@ -3,10 +3,10 @@
 // when the engine refuses a texture or a scene.
 #include "UnitSupport.h"
 
-#include "CEGUIOrlithTexture.h"
-#include "OrlithGeometryBuffer.h"
-#include "OrlithRenderer.h"
-#include "OrlithTextureTarget.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
+#include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithTextureTarget.h>
 
 using CEGUI::OrlithRenderer;
 using CEGUI::OrlithTexture;

@@ -2,10 +2,10 @@
 // blits, adopting engine textures, and each failure with its message and line.
 #include "UnitSupport.h"
 
-#include "CEGUIOrlithTexture.h"
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
 
-#include "CEGUI/ImageCodec.h"
-#include "CEGUI/System.h"
+#include <CEGUI/ImageCodec.h>
+#include <CEGUI/System.h>
 
 #include <cstring>
 #include <stdexcept>

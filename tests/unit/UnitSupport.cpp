@@ -1,12 +1,12 @@
 // UnitSupport.cpp - the unit tests' shared fixtures and helpers.
 #include "UnitSupport.h"
 
-#include "OrlithImageCodec.h"
-#include "OrlithRenderer.h"
-#include "OrlithResourceProvider.h"
+#include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
-#include "CEGUI/RenderTarget.h"
-#include "CEGUI/System.h"
+#include <CEGUI/RenderTarget.h>
+#include <CEGUI/System.h>
 
 namespace unit {
 

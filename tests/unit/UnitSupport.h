@@ -7,11 +7,11 @@
 
 #include "RecordingTest.h"
 
-#include "CEGUI/DataContainer.h"
-#include "CEGUI/Event.h"
-#include "CEGUI/Exceptions.h"
-#include "CEGUI/Logger.h"
-#include "CEGUI/Vertex.h"
+#include <CEGUI/DataContainer.h>
+#include <CEGUI/Event.h>
+#include <CEGUI/Exceptions.h>
+#include <CEGUI/Logger.h>
+#include <CEGUI/Vertex.h>
 
 #include <cstdint>
 #include <functional>
@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "OrlithImageCodec.h"
-#include "OrlithRenderer.h"
-#include "OrlithResourceProvider.h"
+#include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
 namespace CEGUI {
 class RenderTarget;
