@@ -6,7 +6,7 @@
 #include "FrameClock.h"
 #include "Input.h"
 #include "InputScript.h"
-#include "Renderer.h"
+#include "BatchRenderer.h"
 #include "ResourceStore.h"
 #include "Settings.h"
 #include "olt.h"
@@ -44,7 +44,7 @@ public:
     bool running() const { return running_; }
 
     Input& input() { return input_; }
-    Renderer& renderer() { return renderer_; }
+    BatchRenderer& renderer() { return renderer_; }
     ResourceStore& resources() { return resources_; }
     const FrameClock& clock() const { return clock_; }
 
@@ -71,7 +71,7 @@ private:
     InputScript script_;
     Input input_;
     FrameClock clock_;
-    Renderer renderer_;
+    BatchRenderer renderer_;
     ResourceStore resources_;
     std::vector<std::uint32_t> screenshot_;
 };

@@ -1,7 +1,7 @@
 // GlTexture.cpp - texture creation, locking and upload.
 #include "GlTexture.h"
 
-#include "Renderer.h"
+#include "BatchRenderer.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@ constexpr GLenum kFormat = GL_BGRA;
 constexpr GLenum kType = GL_UNSIGNED_INT_8_8_8_8_REV;
 }  // namespace
 
-GlTexture::GlTexture(Renderer& owner, int width, int height, bool renderTarget, bool linear)
+GlTexture::GlTexture(BatchRenderer& owner, int width, int height, bool renderTarget, bool linear)
     : owner_(owner), width_(width), height_(height), renderTarget_(renderTarget), linear_(linear) {}
 
 GlTexture::~GlTexture() {

@@ -13,11 +13,11 @@
 
 namespace olt {
 
-class Renderer;
+class BatchRenderer;
 
 class GlTexture final : public oltTexture {
 public:
-    GlTexture(Renderer& owner, int width, int height, bool renderTarget, bool linear);
+    GlTexture(BatchRenderer& owner, int width, int height, bool renderTarget, bool linear);
     ~GlTexture();
     GlTexture(const GlTexture&) = delete;
     GlTexture& operator=(const GlTexture&) = delete;
@@ -40,7 +40,7 @@ public:
     bool prefersLinear() const { return linear_; }
 
 private:
-    Renderer& owner_;
+    BatchRenderer& owner_;
     GLuint texture_ = 0;
     GLuint framebuffer_ = 0;
     int width_;

@@ -1,8 +1,8 @@
-// Renderer.h - the engine's drawing: one shader program, one vertex array and
+// BatchRenderer.h - the engine's drawing: one shader program, one vertex array and
 // one streamed vertex buffer; batches queue until the draw state must change;
 // a stack of scenes over the window and render-target textures.
-#ifndef ORLITH_RENDERER_H
-#define ORLITH_RENDERER_H
+#ifndef ORLITH_BATCH_RENDERER_H
+#define ORLITH_BATCH_RENDERER_H
 
 #include "DrawState.h"
 #include "GlState.h"
@@ -19,12 +19,12 @@ namespace olt {
 
 class GlTexture;
 
-class Renderer {
+class BatchRenderer {
 public:
-    Renderer();
-    ~Renderer();
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
+    BatchRenderer();
+    ~BatchRenderer();
+    BatchRenderer(const BatchRenderer&) = delete;
+    BatchRenderer& operator=(const BatchRenderer&) = delete;
 
     // Needs a current 3.3 core context. False after one line on stderr.
     bool initiate(int screenWidth, int screenHeight);
@@ -81,7 +81,8 @@ private:
                       float ty) const;
     DrawState stateFor(const Scene& scene, GlTexture* texture, BLEND_MODE blend) const;
     void flush();
-    void upload(const oltVertex* vertices, std::size_t count);
+    // Copies the vertices into the streamed buffer and draws them: one draw call.
+    void streamAndDraw(const oltVertex* vertices, std::size_t count);
 
     GlState gl_;
     int screenWidth_ = 0;

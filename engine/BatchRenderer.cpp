@@ -1,5 +1,5 @@
-// Renderer.cpp - batch queue, scenes, clipping and transform on GL 3.3 core.
-#include "Renderer.h"
+// BatchRenderer.cpp - batch queue, scenes, clipping and transform on GL 3.3 core.
+#include "BatchRenderer.h"
 
 #include "GlTexture.h"
 
@@ -96,13 +96,13 @@ GLuint makeSampler(GLint filter) {
 
 }  // namespace
 
-Renderer::Renderer() = default;
+BatchRenderer::BatchRenderer() = default;
 
-Renderer::~Renderer() {
+BatchRenderer::~BatchRenderer() {
     shutdown();
 }
 
-bool Renderer::initiate(int screenWidth, int screenHeight) {
+bool BatchRenderer::initiate(int screenWidth, int screenHeight) {
     screenWidth_ = screenWidth;
     screenHeight_ = screenHeight;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
@@ -158,7 +158,7 @@ bool Renderer::initiate(int screenWidth, int screenHeight) {
     return true;
 }
 
-void Renderer::shutdown() {
+void BatchRenderer::shutdown() {
     queued_.clear();
     scenes_.clear();
     textures_.clear();
@@ -188,7 +188,7 @@ void Renderer::shutdown() {
 
 // ---------------------------------------------------------------- scenes
 
-void Renderer::updateMatrix(Scene& scene, float m00, float m01, float tx, float m10, float m11,
+void BatchRenderer::updateMatrix(Scene& scene, float m00, float m01, float tx, float m10, float m11,
                             float ty) const {
     // Pixels to clip space. The window's rows run bottom up in GL, so y is
     // flipped there; a target keeps y = 0 on texture row 0 (v = 0).
@@ -198,14 +198,14 @@ void Renderer::updateMatrix(Scene& scene, float m00, float m01, float tx, float 
     scene.matrix = {sx * m00, sx * m01, sx * tx - 1.0f, sy * m10, sy * m11, sy * ty + oy};
 }
 
-void Renderer::resetScene(Scene& scene) const {
+void BatchRenderer::resetScene(Scene& scene) const {
     scene.clipping = false;
     scene.clipEmpty = false;
     scene.clipX = scene.clipY = scene.clipWidth = scene.clipHeight = 0;
     updateMatrix(scene, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
 }
 
-bool Renderer::beginScene(GlTexture* target) {
+bool BatchRenderer::beginScene(GlTexture* target) {
     if (!initiated_) {
         return false;
     }
@@ -225,7 +225,7 @@ bool Renderer::beginScene(GlTexture* target) {
     return true;
 }
 
-void Renderer::endScene() {
+void BatchRenderer::endScene() {
     if (scenes_.empty()) {
         return;
     }
@@ -233,16 +233,16 @@ void Renderer::endScene() {
     scenes_.pop_back();
 }
 
-void Renderer::endFrame() {
+void BatchRenderer::endFrame() {
     flush();
     scenes_.clear();
     lastFrameDrawCalls_ = drawCalls_;
     drawCalls_ = 0;
 }
 
-void Renderer::finish() { glFinish(); }
+void BatchRenderer::finish() { glFinish(); }
 
-void Renderer::clear(std::uint32_t argb) {
+void BatchRenderer::clear(std::uint32_t argb) {
     if (scenes_.empty() || !scenes_.back().alive) {
         return;
     }
@@ -251,7 +251,7 @@ void Renderer::clear(std::uint32_t argb) {
     clearFramebuffer(scene.framebuffer, scene.width, scene.height, argb);
 }
 
-void Renderer::clearFramebuffer(GLuint framebuffer, int width, int height, std::uint32_t argb) {
+void BatchRenderer::clearFramebuffer(GLuint framebuffer, int width, int height, std::uint32_t argb) {
     DrawState s = gl_.current();
     s.framebuffer = framebuffer;
     s.viewportWidth = width;
@@ -265,7 +265,7 @@ void Renderer::clearFramebuffer(GLuint framebuffer, int width, int height, std::
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void Renderer::setClipping(int x, int y, int width, int height) {
+void BatchRenderer::setClipping(int x, int y, int width, int height) {
     if (scenes_.empty()) {
         return;
     }
@@ -287,14 +287,14 @@ void Renderer::setClipping(int x, int y, int width, int height) {
                                           : static_cast<int>(scene.height - y1);
 }
 
-void Renderer::disableClipping() {
+void BatchRenderer::disableClipping() {
     if (!scenes_.empty()) {
         scenes_.back().clipping = false;
         scenes_.back().clipEmpty = false;
     }
 }
 
-void Renderer::setTransform(float pivotX, float pivotY, float translationX, float translationY,
+void BatchRenderer::setTransform(float pivotX, float pivotY, float translationX, float translationY,
                             float rotation, float scaleX, float scaleY) {
     if (scenes_.empty()) {
         return;
@@ -316,7 +316,7 @@ void Renderer::setTransform(float pivotX, float pivotY, float translationX, floa
 
 // ---------------------------------------------------------------- batches
 
-DrawState Renderer::stateFor(const Scene& scene, GlTexture* texture, BLEND_MODE blend) const {
+DrawState BatchRenderer::stateFor(const Scene& scene, GlTexture* texture, BLEND_MODE blend) const {
     DrawState s;
     s.framebuffer = scene.framebuffer;
     s.viewportWidth = scene.width;
@@ -337,7 +337,7 @@ DrawState Renderer::stateFor(const Scene& scene, GlTexture* texture, BLEND_MODE 
     return s;
 }
 
-void Renderer::renderBatch(const oltVertex* vertices, int primitives, GlTexture* texture,
+void BatchRenderer::renderBatch(const oltVertex* vertices, int primitives, GlTexture* texture,
                            BLEND_MODE blend) {
     if (!initiated_ || scenes_.empty() || vertices == nullptr || primitives <= 0) {
         return;
@@ -356,7 +356,7 @@ void Renderer::renderBatch(const oltVertex* vertices, int primitives, GlTexture*
         // Too big to queue: draw straight from the caller's array, in pieces.
         gl_.apply(state);
         for (std::size_t first = 0; first < count; first += kMaxQueuedVertices) {
-            upload(vertices + first, std::min(kMaxQueuedVertices, count - first));
+            streamAndDraw(vertices + first, std::min(kMaxQueuedVertices, count - first));
         }
         return;
     }
@@ -368,18 +368,18 @@ void Renderer::renderBatch(const oltVertex* vertices, int primitives, GlTexture*
     queued_.insert(queued_.end(), vertices, vertices + count);
 }
 
-void Renderer::flush() {
+void BatchRenderer::flush() {
     if (queued_.empty()) {
         return;
     }
     gl_.apply(queuedState_);
-    upload(queued_.data(), queued_.size());
+    streamAndDraw(queued_.data(), queued_.size());
     queued_.clear();
     queuedTexture_ = nullptr;
     queuedTarget_ = nullptr;
 }
 
-void Renderer::upload(const oltVertex* vertices, std::size_t count) {
+void BatchRenderer::streamAndDraw(const oltVertex* vertices, std::size_t count) {
     const std::size_t bytes = count * sizeof(oltVertex);
     if (bytes > bufferCapacity_) {
         bufferCapacity_ = std::max(bufferCapacity_ * 2, bytes);
@@ -400,7 +400,7 @@ void Renderer::upload(const oltVertex* vertices, std::size_t count) {
     bufferOffset_ += bytes;
 }
 
-void Renderer::flushIfUses(const GlTexture* texture) {
+void BatchRenderer::flushIfUses(const GlTexture* texture) {
     if (!queued_.empty() && (queuedTexture_ == texture || queuedTarget_ == texture)) {
         flush();
     }
@@ -408,7 +408,7 @@ void Renderer::flushIfUses(const GlTexture* texture) {
 
 // ---------------------------------------------------------------- textures
 
-GlTexture* Renderer::createTexture(int width, int height, const std::uint32_t* pixels,
+GlTexture* BatchRenderer::createTexture(int width, int height, const std::uint32_t* pixels,
                                    bool renderTarget, bool linear) {
     if (!initiated_ || width <= 0 || height <= 0 || width > maxTextureSize_ ||
         height > maxTextureSize_ ||
@@ -423,7 +423,7 @@ GlTexture* Renderer::createTexture(int width, int height, const std::uint32_t* p
     return textures_.back().get();
 }
 
-void Renderer::destroyTexture(GlTexture* texture) {
+void BatchRenderer::destroyTexture(GlTexture* texture) {
     auto it = std::find_if(textures_.begin(), textures_.end(),
                            [texture](const std::unique_ptr<GlTexture>& t) { return t.get() == texture; });
     if (it == textures_.end()) {
@@ -443,7 +443,7 @@ void Renderer::destroyTexture(GlTexture* texture) {
 
 // ---------------------------------------------------------------- screen
 
-void Renderer::readScreen(std::vector<std::uint32_t>& pixels) {
+void BatchRenderer::readScreen(std::vector<std::uint32_t>& pixels) {
     flush();
     const std::size_t w = static_cast<std::size_t>(screenWidth_);
     const std::size_t h = static_cast<std::size_t>(screenHeight_);
