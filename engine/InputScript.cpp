@@ -1,181 +1,347 @@
-// InputScript.cpp - the script's parser and replay.
+// InputScript.cpp - reading the script, its commands' parsers, and replay.
 #include "InputScript.h"
 
 #include "Input.h"
 #include "KeyTable.h"
+#include "Printable.h"
 
 #include <SDL_keyboard.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <limits>
 
 namespace olt {
 
 namespace {
 
-bool parseInt(const std::string& s, long min, long max, int& out) {
-    if (s.empty()) {
+using Event = InputScript::Event;
+using Kind = InputScript::Kind;
+
+constexpr std::uint64_t kLastFrame = 1000000000;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && isBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// What follows the command word on its line.
+class Arguments {
+public:
+    explicit Arguments(std::string_view rest) : rest_(rest) {}
+
+    // The next blank-separated word; "" when none is left.
+    std::string_view word() {
+        rest_ = trimmed(rest_);
+        std::size_t end = 0;
+        while (end < rest_.size() && !isBlank(rest_[end])) {
+            ++end;
+        }
+        const std::string_view w = rest_.substr(0, end);
+        rest_.remove_prefix(end);
+        return w;
+    }
+    // Everything not yet taken, without blanks around it.
+    std::string_view rest() const { return trimmed(rest_); }
+    // Everything not yet taken after one separator, exactly as written.
+    std::string_view raw() const {
+        return !rest_.empty() && isBlank(rest_.front()) ? rest_.substr(1) : rest_;
+    }
+    bool done() const { return rest().empty(); }
+
+private:
+    std::string_view rest_;
+};
+
+// A whole number, decimal or hexadecimal after "0x", with an optional minus
+// sign. Never octal: "010" is ten.
+bool parseInteger(std::string_view s, long long min, long long max, long long& out) {
+    const bool negative = !s.empty() && s.front() == '-';
+    if (negative) {
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    // from_chars takes no sign or prefix of its own for an unsigned type.
+    unsigned long long magnitude = 0;
+    const char* const end = s.data() + s.size();
+    const auto [stop, error] = std::from_chars(s.data(), end, magnitude, base);
+    if (s.empty() || error != std::errc() || stop != end ||
+        magnitude > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
         return false;
     }
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 0);  // decimal or 0x hex
-    if (errno != 0 || *end != '\0' || v < min || v > max) {
+    const long long value = negative ? -static_cast<long long>(magnitude)
+                                     : static_cast<long long>(magnitude);
+    if (value < min || value > max) {
         return false;
     }
-    out = static_cast<int>(v);
+    out = value;
     return true;
 }
 
-bool parseFloat(const std::string& s, float& out) {
-    if (s.empty()) {
+// Whether the word is meant as a number, so that a bad one is reported as a
+// number and never taken for a key named by its digits.
+bool looksNumeric(std::string_view s) {
+    if (!s.empty() && s.front() == '-') {
+        s.remove_prefix(1);
+    }
+    return !s.empty() && isDigit(s.front());
+}
+
+bool parseFloat(std::string_view s, float& out) {
+    float value = 0.0f;
+    const char* const end = s.data() + s.size();
+    const auto [stop, error] = std::from_chars(s.data(), end, value);
+    if (s.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
         return false;
     }
-    char* end = nullptr;
-    errno = 0;
-    const float v = std::strtof(s.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) {
-        return false;
-    }
-    out = v;
+    out = value;
     return true;
 }
 
-bool parseButton(const std::string& s, int& out) {
+// Each parser fills in the event from the arguments, or says what is wrong.
+using Parser = std::string (*)(Arguments& args, Event& event);
+
+std::string parseFrame(Arguments& args, Event& event) {
+    long long n = 0;
+    if (!parseInteger(args.rest(), 1, kLastFrame, n)) {
+        return "expected a frame number from 1 to " + std::to_string(kLastFrame);
+    }
+    event.kind = Kind::Frame;
+    event.frame = static_cast<std::uint64_t>(n);
+    return {};
+}
+
+std::string parseMove(Arguments& args, Event& event) {
+    event.kind = Kind::Move;
+    if (!parseFloat(args.word(), event.x) || !parseFloat(args.word(), event.y) || !args.done()) {
+        return "expected 'move X Y'";
+    }
+    return {};
+}
+
+std::string parseButton(Arguments& args, Event& event, Kind kind) {
+    event.kind = kind;
+    const std::string_view s = args.rest();
     static const char* const names[] = {"left", "right", "middle"};
     for (int i = 0; i < 3; ++i) {
         if (s == names[i]) {
-            out = i;
-            return true;
+            event.value = i;
+            return {};
         }
     }
-    return parseInt(s, 0, 2, out);
+    long long n = 0;
+    if (!parseInteger(s, 0, 2, n)) {
+        return "expected a button: left, right, middle or 0-2";
+    }
+    event.value = static_cast<int>(n);
+    return {};
+}
+
+std::string parseWheel(Arguments& args, Event& event) {
+    event.kind = Kind::Wheel;
+    long long notches = 0;
+    if (!parseInteger(args.rest(), -1000, 1000, notches)) {
+        return "expected a whole number of notches from -1000 to 1000";
+    }
+    event.value = static_cast<int>(notches) * 120;
+    return {};
 }
 
 // A key code 1-255, or an SDL key name ("Return", "Left Shift", "Keypad 1").
-bool parseKey(const std::string& s, int& out) {
-    if (parseInt(s, 1, 255, out)) {
-        return true;
+std::string parseKey(Arguments& args, Event& event, Kind kind) {
+    event.kind = kind;
+    const std::string_view s = args.rest();
+    if (looksNumeric(s)) {
+        long long code = 0;
+        if (!parseInteger(s, 1, 255, code)) {
+            return "a key code is a whole number from 1 to 255, decimal or 0x hex";
+        }
+        event.value = static_cast<int>(code);
+        return {};
     }
-    const SDL_Scancode scancode = SDL_GetScancodeFromName(s.c_str());
-    out = scancode == SDL_SCANCODE_UNKNOWN ? 0 : KeyTable::codeOf(scancode);
-    return out != 0;
+    const std::string name(s);
+    const SDL_Scancode scancode = SDL_GetScancodeFromName(name.c_str());
+    event.value = scancode == SDL_SCANCODE_UNKNOWN ? 0 : KeyTable::codeOf(scancode);
+    if (event.value == 0) {
+        return "expected a key code 1-255 or an SDL key name";
+    }
+    return {};
 }
 
-// Splits off the first word; the rest has its leading spaces removed.
-std::string firstWord(std::string& line) {
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) {
-        line.clear();
-        return std::string();
+std::string parseText(Arguments& args, Event& event) {
+    // The text is the rest of the line after one separator, as typed.
+    event.kind = Kind::Text;
+    event.text = std::string(args.raw());
+    if (event.text.empty()) {
+        return "expected text after 'text '";
     }
-    const std::size_t end = line.find_first_of(" \t", start);
-    std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const std::size_t rest = end == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", end);
-    line = rest == std::string::npos ? std::string() : line.substr(rest);
-    return word;
+    return {};
+}
+
+std::string parseClose(Arguments& args, Event& event) {
+    event.kind = Kind::Close;
+    return args.done() ? std::string() : "'close' takes nothing";
+}
+
+struct Command {
+    std::string_view word;
+    Parser parse;
+};
+
+const Command kCommands[] = {
+    {"frame", parseFrame},
+    {"move", parseMove},
+    {"down", [](Arguments& a, Event& e) { return parseButton(a, e, Kind::Down); }},
+    {"up", [](Arguments& a, Event& e) { return parseButton(a, e, Kind::Up); }},
+    {"wheel", parseWheel},
+    {"keydown", [](Arguments& a, Event& e) { return parseKey(a, e, Kind::KeyDown); }},
+    {"keyup", [](Arguments& a, Event& e) { return parseKey(a, e, Kind::KeyUp); }},
+    {"text", parseText},
+    {"close", parseClose},
+};
+
+Parser parserOf(std::string_view word) {
+    for (const Command& c : kCommands) {
+        if (c.word == word) {
+            return c.parse;
+        }
+    }
+    return nullptr;
+}
+
+// Reads the whole of a regular file, refusing anything else before it can
+// block (a FIFO with no writer) or grow without end (a device).
+bool readScript(const std::string& path, std::string& text) {
+    const std::string shown = printable(path, 200);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "orlith: ORLITH_INPUT: cannot read '%s': %s\n", shown.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok || !S_ISREG(info.st_mode)) {
+        std::fprintf(stderr, "orlith: ORLITH_INPUT: '%s' is not a regular file\n", shown.c_str());
+        ::close(fd);
+        return false;
+    }
+    // Read in pieces until the end: the size fstat gave may be stale. One
+    // byte past the limit is enough to refuse the file.
+    text.clear();
+    char piece[65536];
+    while (text.size() <= InputScript::kMaxBytes) {
+        const ssize_t n = ::read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            std::fprintf(stderr, "orlith: ORLITH_INPUT: cannot read '%s': %s\n", shown.c_str(),
+                         std::strerror(errno));
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(piece, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (ok && text.size() > InputScript::kMaxBytes) {
+        std::fprintf(stderr, "orlith: ORLITH_INPUT: '%s' is larger than %zu MiB\n", shown.c_str(),
+                     InputScript::kMaxBytes >> 20);
+        return false;
+    }
+    return ok;
 }
 
 }  // namespace
 
 bool InputScript::load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "orlith: ORLITH_INPUT: cannot read '%s'\n", path.c_str());
-        return false;
-    }
-    return parse(in, path);
+    std::string text;
+    return readScript(path, text) && parse(text, path);
 }
 
-bool InputScript::parse(std::istream& in, const std::string& name) {
+bool InputScript::parse(std::string_view script, const std::string& name) {
     events_.clear();
     next_ = 0;
-    int frame = 1;
-    int number = 0;
-    std::string line;
-    while (std::getline(in, line)) {
+    std::uint64_t frame = 1;
+    std::size_t number = 0;
+    while (!script.empty()) {
         ++number;
+        const std::size_t end = script.find('\n');
+        std::string_view line = script.substr(0, end);
+        script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
         if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+            line.remove_suffix(1);
         }
-        std::string rest = line;
-        const std::string command = firstWord(rest);
-        if (command.empty() || command[0] == '#') {
-            continue;
-        }
-        auto fail = [&](const char* why) {
-            std::fprintf(stderr, "orlith: ORLITH_INPUT %s:%d: %s: %s\n", name.c_str(), number, why,
-                         line.c_str());
+        auto fail = [&](const std::string& why) {
+            std::fprintf(stderr, "orlith: ORLITH_INPUT %s:%zu: %s: '%s'\n",
+                         printable(name, 200).c_str(), number, why.c_str(),
+                         printable(line).c_str());
             events_.clear();
             return false;
         };
-        Event e{frame, Kind::Move, 0.0f, 0.0f, 0, std::string()};
-        if (command == "frame") {
-            int n = 0;
-            if (!parseInt(rest, 1, 1000000000, n)) {
-                return fail("expected a frame number of 1 or more");
-            }
-            if (n < frame) {
-                return fail("frames must not go back");
-            }
-            frame = n;
+        // A NUL would cut the line short wherever it is used as a C string.
+        if (line.find('\0') != std::string_view::npos) {
+            return fail("a NUL byte in the line");
+        }
+        Arguments args(line);
+        const std::string_view word = args.word();
+        if (word.empty() || word.front() == '#') {
             continue;
-        } else if (command == "move") {
-            const std::string x = firstWord(rest);
-            const std::string y = firstWord(rest);
-            if (!parseFloat(x, e.x) || !parseFloat(y, e.y) || !rest.empty()) {
-                return fail("expected 'move X Y'");
-            }
-        } else if (command == "down" || command == "up") {
-            e.kind = command == "down" ? Kind::Down : Kind::Up;
-            if (!parseButton(rest, e.value)) {
-                return fail("expected a button: left, right, middle or 0-2");
-            }
-        } else if (command == "wheel") {
-            e.kind = Kind::Wheel;
-            if (!parseInt(rest, -1000, 1000, e.value)) {
-                return fail("expected a whole number of notches");
-            }
-            e.value *= 120;
-        } else if (command == "keydown" || command == "keyup") {
-            e.kind = command == "keydown" ? Kind::KeyDown : Kind::KeyUp;
-            if (!parseKey(rest, e.value)) {
-                return fail("expected a key code 1-255 or an SDL key name");
-            }
-        } else if (command == "text") {
-            // The text is the rest of the line after one separator, as typed.
-            e.kind = Kind::Text;
-            const std::size_t at = line.find("text") + 4;
-            e.text = at < line.size() ? line.substr(at + 1) : std::string();
-            if (e.text.empty()) {
-                return fail("expected text after 'text '");
-            }
-        } else if (command == "close") {
-            e.kind = Kind::Close;
-            if (!rest.empty()) {
-                return fail("'close' takes nothing");
-            }
-        } else {
+        }
+        const Parser parser = parserOf(word);
+        if (parser == nullptr) {
             return fail("unknown command");
         }
-        events_.push_back(e);
-    }
-    if (in.bad()) {
-        std::fprintf(stderr, "orlith: ORLITH_INPUT %s: read error\n", name.c_str());
-        events_.clear();
-        return false;
+        Event event;
+        event.frame = frame;
+        if (const std::string why = parser(args, event); !why.empty()) {
+            return fail(why);
+        }
+        if (event.kind == Kind::Frame) {
+            if (event.frame < frame) {
+                return fail("frames must not go back");
+            }
+            frame = event.frame;
+            continue;
+        }
+        events_.push_back(std::move(event));
     }
     return true;
 }
 
-bool InputScript::play(int frame, Input& input) {
+bool InputScript::play(std::uint64_t frame, Input& input) {
     bool close = false;
     while (next_ < events_.size() && events_[next_].frame <= frame) {
         const Event& e = events_[next_++];
         switch (e.kind) {
+        case Kind::Frame: break;
         case Kind::Move: input.moveTo(e.x, e.y); break;
         case Kind::Down: input.press(e.value, true); break;
         case Kind::Up: input.press(e.value, false); break;

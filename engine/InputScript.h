@@ -4,8 +4,10 @@
 #ifndef ORLITH_INPUT_SCRIPT_H
 #define ORLITH_INPUT_SCRIPT_H
 
-#include <istream>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace olt {
@@ -14,25 +16,34 @@ class Input;
 
 class InputScript {
 public:
-    // False after one stderr line naming the file, the line and the fault.
+    // Scripts are read whole; a larger file is refused rather than read
+    // without end (ORLITH_INPUT=/dev/zero).
+    static constexpr std::size_t kMaxBytes = 8u << 20;
+
+    enum class Kind { Frame, Move, Down, Up, Wheel, KeyDown, KeyUp, Text, Close };
+    // What one command line says. `frame` is the frame it happens in; a
+    // Frame command only moves the current frame and is not kept.
+    struct Event {
+        std::uint64_t frame = 0;
+        Kind kind = Kind::Move;
+        float x = 0.0f, y = 0.0f;  // Move
+        int value = 0;             // button, wheel units or key code
+        std::string text;          // Text
+    };
+
+    // Reads a regular file of at most kMaxBytes. False after one stderr
+    // line naming the file (and the line and the fault, for a bad command).
     bool load(const std::string& path);
-    bool parse(std::istream& in, const std::string& name);
+    // The same for a script already in memory; `name` names it in messages.
+    bool parse(std::string_view script, const std::string& name);
 
     // Replays the events of frame `frame` (1 is the first) into input; true
     // when the script closes the window in that frame.
-    bool play(int frame, Input& input);
+    bool play(std::uint64_t frame, Input& input);
     bool empty() const { return events_.empty(); }
+    const std::vector<Event>& events() const { return events_; }
 
 private:
-    enum class Kind { Move, Down, Up, Wheel, KeyDown, KeyUp, Text, Close };
-    struct Event {
-        int frame;
-        Kind kind;
-        float x, y;
-        int value;
-        std::string text;
-    };
-
     std::vector<Event> events_;
     std::size_t next_ = 0;
 };

@@ -1,0 +1,172 @@
+// InputScriptTest.cpp - the input script's parser and reader: numbers are
+// decimal or 0x hex, never octal; every bad line is one message naming the
+// file and the line, with its bytes shown safely; only regular files of a
+// bounded size are read.
+#include "EngineFixture.h"
+
+#include "InputScript.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+using olt::InputScript;
+using Kind = olt::InputScript::Kind;
+
+namespace {
+
+struct Parsed {
+    bool ok;
+    std::string error;  // what was written to stderr
+    std::vector<InputScript::Event> events;
+};
+
+Parsed parse(const std::string& text) {
+    InputScript script;
+    testing::internal::CaptureStderr();
+    const bool ok = script.parse(text, "test.input");
+    return {ok, testing::internal::GetCapturedStderr(), script.events()};
+}
+
+Parsed load(const std::string& path) {
+    InputScript script;
+    testing::internal::CaptureStderr();
+    const bool ok = script.load(path);
+    return {ok, testing::internal::GetCapturedStderr(), script.events()};
+}
+
+TEST(InputScript, NumbersAreDecimalOrHexNeverOctal) {
+    const Parsed p = parse("frame 010\nkeydown 010\nkeyup 0x1C\nwheel -03\nframe 0x10\ndown 02\n");
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.events.size(), 4u);
+    EXPECT_EQ(p.events[0].frame, 10u);
+    EXPECT_EQ(p.events[0].value, 10) << "keydown 010 is code 10, not 8";
+    EXPECT_EQ(p.events[1].value, 0x1C);
+    EXPECT_EQ(p.events[2].value, -360);
+    EXPECT_EQ(p.events[3].frame, 16u);
+    EXPECT_EQ(p.events[3].kind, Kind::Down);
+    EXPECT_EQ(p.events[3].value, 2);
+}
+
+TEST(InputScript, EveryCommandFillsItsEvent) {
+    const Parsed p = parse(
+        "# a comment, then a blank line\n"
+        "\n"
+        "  move 1.5 -2\r\n"
+        "down middle\n"
+        "frame 3\n"
+        "up right\n"
+        "keydown Left Shift\n"
+        "keyup  Keypad 1 \n"
+        "text  two spaces\n"
+        "close\n");
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.events.size(), 7u);
+    EXPECT_EQ(p.events[0].kind, Kind::Move);
+    EXPECT_FLOAT_EQ(p.events[0].x, 1.5f);
+    EXPECT_FLOAT_EQ(p.events[0].y, -2.0f);
+    EXPECT_EQ(p.events[1].kind, Kind::Down);
+    EXPECT_EQ(p.events[1].value, 2);
+    EXPECT_EQ(p.events[1].frame, 1u);
+    EXPECT_EQ(p.events[2].frame, 3u);
+    EXPECT_EQ(p.events[2].value, 1);
+    EXPECT_EQ(p.events[3].value, 0x2A);
+    EXPECT_EQ(p.events[4].value, 0x4F);
+    EXPECT_EQ(p.events[5].text, " two spaces") << "the text is all after one separator";
+    EXPECT_EQ(p.events[6].kind, Kind::Close);
+}
+
+struct BadLine {
+    const char* name;
+    std::string script;
+    std::string message;  // the stderr line, after "orlith: ORLITH_INPUT "
+};
+
+void PrintTo(const BadLine& c, std::ostream* os) { *os << c.name; }
+
+class BadLines : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadLines, AreOneLineNamingTheFileTheLineAndTheFault) {
+    const Parsed p = parse(GetParam().script);
+    EXPECT_FALSE(p.ok);
+    EXPECT_TRUE(p.events.empty());
+    EXPECT_EQ(p.error, std::string("orlith: ORLITH_INPUT ") + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadLines,
+    ::testing::Values(
+        // Before, "keydown 0" became the "0" key and 256 read as a key name.
+        BadLine{"KeyCodeZero", "keydown 0\n",
+                "test.input:1: a key code is a whole number from 1 to 255, decimal or 0x hex: "
+                "'keydown 0'"},
+        BadLine{"KeyCodeAbove255", "move 1 2\nkeyup 0x100\n",
+                "test.input:2: a key code is a whole number from 1 to 255, decimal or 0x hex: "
+                "'keyup 0x100'"},
+        BadLine{"KeyCodeNegative", "keyup -5\n",
+                "test.input:1: a key code is a whole number from 1 to 255, decimal or 0x hex: "
+                "'keyup -5'"},
+        BadLine{"UnknownKey", "keydown NoSuchKey\n",
+                "test.input:1: expected a key code 1-255 or an SDL key name: 'keydown NoSuchKey'"},
+        BadLine{"FrameZero", "frame 0\n",
+                "test.input:1: expected a frame number from 1 to 1000000000: 'frame 0'"},
+        BadLine{"FrameOctalDigits", "frame 09x\n",
+                "test.input:1: expected a frame number from 1 to 1000000000: 'frame 09x'"},
+        BadLine{"FrameHugeNumber", "frame 99999999999999999999999\n",
+                "test.input:1: expected a frame number from 1 to 1000000000: "
+                "'frame 99999999999999999999999'"},
+        BadLine{"FramesGoBack", "frame 12\nframe 011\n",
+                "test.input:2: frames must not go back: 'frame 011'"},
+        BadLine{"MoveNotFinite", "move inf 2\n", "test.input:1: expected 'move X Y': 'move inf 2'"},
+        BadLine{"WheelNotWhole", "wheel 1.5\n",
+                "test.input:1: expected a whole number of notches from -1000 to 1000: "
+                "'wheel 1.5'"},
+        BadLine{"ButtonOutOfRange", "down 3\n",
+                "test.input:1: expected a button: left, right, middle or 0-2: 'down 3'"},
+        BadLine{"CloseWithArgument", "close now\n", "test.input:1: 'close' takes nothing: "
+                                                   "'close now'"},
+        BadLine{"UnknownCommand", "\n\njump 3\n", "test.input:3: unknown command: 'jump 3'"},
+        // A NUL no longer cuts the line short, and raw bytes are not echoed
+        // to the terminal.
+        BadLine{"NulByte", std::string("text abc\0def\n", 13),
+                "test.input:1: a NUL byte in the line: 'text abc\\x00def'"},
+        BadLine{"BinaryBytes", "\x1b[31m\xff\\ 1\n",
+                "test.input:1: unknown command: '\\x1B[31m\\xFF\\\\ 1'"},
+        BadLine{"LongLineIsCut", "move " + std::string(200, '9') + "x 1\n",
+                "test.input:1: expected 'move X Y': 'move " + std::string(75, '9') + "...'"}),
+    enginetest::CaseName());
+
+TEST(InputScript, OnlyRegularFilesOfBoundedSizeAreRead) {
+    enginetest::TempDir dir;
+    const std::string fifo = dir.path() + "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir.write("big.input", std::string(InputScript::kMaxBytes + 1, '\n'));
+    const std::string fits = dir.write("fits.input", std::string(InputScript::kMaxBytes - 6, '\n') + "close\n");
+
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case refused[] = {
+        // A FIFO with no writer used to block for ever, /dev/zero to grow
+        // without end.
+        {fifo, "orlith: ORLITH_INPUT: '" + fifo + "' is not a regular file\n"},
+        {"/dev/zero", "orlith: ORLITH_INPUT: '/dev/zero' is not a regular file\n"},
+        {dir.path(), "orlith: ORLITH_INPUT: '" + dir.path() + "' is not a regular file\n"},
+        {big, "orlith: ORLITH_INPUT: '" + big + "' is larger than 8 MiB\n"},
+        {dir.path() + "none", "orlith: ORLITH_INPUT: cannot read '" + dir.path() +
+                                  "none': No such file or directory\n"},
+    };
+    for (const Case& c : refused) {
+        const Parsed p = load(c.path);
+        EXPECT_FALSE(p.ok) << c.path;
+        EXPECT_EQ(p.error, c.message);
+    }
+    const Parsed p = load(fits);
+    EXPECT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.events.size(), 1u);
+    EXPECT_EQ(p.events[0].kind, Kind::Close);
+}
+
+}  // namespace
