@@ -63,8 +63,9 @@ bool guarded(Step step) {
 
 }  // namespace
 
+// The engine says why it failed on stderr itself; the run then fails too.
 int runDemo() {
-    if (!olt::Engine_Create(32)) return 0;
+    if (!olt::Engine_Create(32)) return 1;
     olt::System_SetState(olt::OLT_CHAR_WINDOW_TITLE, "Orlith Game Engine - Tamblin");
     olt::System_SetState(olt::OLT_BOOL_FUN_FRAME, &frameFunction);
     olt::System_SetState(olt::OLT_INT_FRAME_RATE, 60);
@@ -72,7 +73,7 @@ int runDemo() {
     olt::System_SetState(olt::OLT_INT_SCREEN_HEIGHT, 600);
     if (!olt::System_Initiate()) {
         olt::Engine_Release();
-        return 0;
+        return 1;
     }
 
     // CEGUI writes every exception it makes to stderr in full; the entry
@@ -83,6 +84,7 @@ int runDemo() {
     CEGUI::OrlithRenderer* renderer = nullptr;
     CEGUI::OrlithResourceProvider* provider = nullptr;
     CEGUI::OrlithImageCodec* codec = nullptr;
+    bool loopFailed = false;  // a screenshot that could not be written, for one
     bool ok = guarded([&] {
         renderer = CEGUI::OrlithRenderer::create();
         provider = new CEGUI::OrlithResourceProvider;
@@ -91,7 +93,7 @@ int runDemo() {
         for (const char* directory : dataDirectories) provider->addResourcePath(directory);
         requireDemoFiles();
         createDemoScene();
-        olt::System_Start();
+        loopFailed = !olt::System_Start();
         if (std::exception_ptr failure = takeFrameException()) std::rethrow_exception(failure);
     });
 
@@ -101,5 +103,5 @@ int runDemo() {
     delete provider;
     delete codec;
     olt::Engine_Release();
-    return ok ? 0 : 1;
+    return ok && !loopFailed ? 0 : 1;
 }

@@ -4,8 +4,9 @@
 #define ORLITH_DEMO_APPLICATION_H
 
 // Runs the demo once and returns the process exit status: 0 after a normal
-// run and when the engine cannot start; 1 when CEGUI or the renderer threw,
-// after one line on stderr that says why and a full shutdown.
+// run; 1 when the engine cannot start or its loop fails (the engine has said
+// why on stderr), and when CEGUI or the renderer threw, after one line on
+// stderr that says why and a full shutdown.
 int runDemo();
 
 #endif

@@ -4,9 +4,18 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include "Printable.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <new>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORLITH_ASAN 1
@@ -17,21 +26,111 @@
 #endif
 
 #ifdef ORLITH_ASAN
-#include <dlfcn.h>
 #include <link.h>
-
-#include <cstring>
 #endif
 
 namespace olt {
 
 namespace {
 
-std::unique_ptr<Engine> theEngine;
+// A plain pointer, never destroyed at exit: a program that exits with the
+// engine alive (Xlib calls exit() when the display goes away) must not close
+// windows over a dead connection from a static destructor.
+Engine* theEngine = nullptr;
 
-bool unset(const char* name) {
+// The variable's value, or null when it is unset or empty.
+const char* setting(const char* name) {
     const char* value = std::getenv(name);
-    return value == nullptr || value[0] == '\0';
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// Written before a display connection exists, so the handler below only
+// has to hand it to write(2).
+char lostDisplayLine[512];
+
+// Xlib calls this when the connection to the X server breaks, and exit()s if
+// it returns; exit() would run static destructors and atexit handlers that
+// may talk to the dead server and hang. Nothing is left to save: one line,
+// then out.
+int onDisplayLost(void*) {
+    const ssize_t written = ::write(STDERR_FILENO, lostDisplayLine, std::strlen(lostDisplayLine));
+    static_cast<void>(written);
+    ::_exit(1);
+}
+
+// SDL loads libX11 itself; the handler is set in that same library, which
+// every X connection of the process (SDL's and the GL driver's) shares.
+void endAtOnceWhenTheDisplayGoesAway(const char* display) {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) {
+        return;
+    }
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    const auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    std::snprintf(lostDisplayLine, sizeof lostDisplayLine,
+                  "orlith: lost the connection to the display '%s'; the program ends\n",
+                  printable(display != nullptr ? display : "", 200).c_str());
+    if (set != nullptr) {
+        set(&onDisplayLost);
+    }
+    dlclose(x11);
+}
+
+// An SDL_RWops that appends to a byte vector: the PNG is encoded in memory
+// and written with every write and the close checked.
+SDL_RWops* openVectorWriter(std::vector<unsigned char>& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        const auto size = static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(self->hidden.unknown.data1)->size());
+        return whence == RW_SEEK_CUR && offset == 0 ? size : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        auto* out = static_cast<std::vector<unsigned char>*>(self->hidden.unknown.data1);
+        const auto* first = static_cast<const unsigned char*>(data);
+        try {
+            out->insert(out->end(), first, first + size * count);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+// False with errno set when the whole of the bytes did not reach the file.
+bool writeFile(const char* path, const std::vector<unsigned char>& bytes) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0;
 }
 
 #ifdef ORLITH_ASAN
@@ -53,7 +152,7 @@ void keepGlDriversLoaded() {
 }  // namespace
 
 Engine* Engine::instance() {
-    return theEngine.get();
+    return theEngine;
 }
 
 bool Engine::create(int colourDepth) {
@@ -66,7 +165,12 @@ bool Engine::create(int colourDepth) {
                      colourDepth);
         return false;
     }
-    theEngine = std::make_unique<Engine>(colourDepth);
+    try {
+        theEngine = new Engine(colourDepth);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "orlith: Engine_Create: out of memory\n");
+        return false;
+    }
     return true;
 }
 
@@ -75,7 +179,8 @@ void Engine::destroy() {
         std::fprintf(stderr, "orlith: Engine_Release: not while System_Start runs\n");
         return;
     }
-    theEngine.reset();
+    delete theEngine;
+    theEngine = nullptr;
 }
 
 Engine::Engine(int colourDepth) : colourDepth_(colourDepth) {}
@@ -152,16 +257,36 @@ bool Engine::initiate() {
 }
 
 bool Engine::openWindow() {
-    // With no display to open a window on, draw offscreen through EGL.
-    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    } else {
+    // A display that is asked for and cannot be opened is an error: falling
+    // back to offscreen would run without a window that anyone can see.
+    // Offscreen (EGL, no window system) is the choice only when nothing
+    // names a display, or when SDL_VIDEODRIVER says so.
+    const char* display = setting("DISPLAY");
+    const char* wayland = setting("WAYLAND_DISPLAY");
+    const char* named = nullptr;  // the variable naming the display SDL must open
+    if (setting("SDL_VIDEODRIVER") != nullptr) {
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    } else if (display != nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        named = "DISPLAY";
+    } else if (wayland != nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        named = "WAYLAND_DISPLAY";
+    } else {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "orlith: System_Initiate: cannot start SDL video: %s\n",
-                     SDL_GetError());
+        if (named != nullptr) {
+            std::fprintf(stderr, "orlith: System_Initiate: cannot open the display '%s' that %s names: %s\n",
+                         printable(std::getenv(named), 200).c_str(), named, SDL_GetError());
+        } else {
+            std::fprintf(stderr, "orlith: System_Initiate: cannot start SDL video: %s\n",
+                         SDL_GetError());
+        }
         return false;
+    }
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        endAtOnceWhenTheDisplayGoesAway(std::getenv("DISPLAY"));
     }
     sdlStarted_ = true;
 
@@ -245,7 +370,9 @@ bool Engine::start() {
     running_ = true;
     bool captured = false;
     clock_.start();
-    for (int frame = 1;; ++frame) {
+    // 64 bits: an unpaced run at 10,000 frames a second would wrap an int in
+    // under three days.
+    for (std::uint64_t frame = framesSkipped_ + 1;; ++frame) {
         input_.beginFrame();
         bool closed = false;
         SDL_Event event;
@@ -275,25 +402,36 @@ bool Engine::start() {
             // drivers would otherwise report frames they have not drawn yet.
             renderer_.finish();
         }
-        if (stop || (settings_.frames > 0 && frame >= settings_.frames)) {
+        if (stop || (settings_.frames > 0 && frame >= static_cast<std::uint64_t>(settings_.frames))) {
             break;
         }
         clock_.pace(rate);
     }
     running_ = false;
+    framesSkipped_ = 0;
     return !captured || writeScreenshot();
 }
 
 bool Engine::writeScreenshot() const {
     const char* path = settings_.screenshot.c_str();
+    std::vector<unsigned char> png;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(screenshot_.data()), width_, height_, 32, width_ * 4,
         SDL_PIXELFORMAT_ARGB8888);
-    const bool ok = surface != nullptr && IMG_SavePNG(surface, path) == 0;
+    SDL_RWops* out = surface != nullptr ? openVectorWriter(png) : nullptr;
+    const bool encoded = out != nullptr && IMG_SavePNG_RW(surface, out, 1) == 0 && !png.empty();
     SDL_FreeSurface(surface);
-    if (!ok) {
-        std::fprintf(stderr, "orlith: ORLITH_SCREENSHOT: cannot write '%s': %s\n", path,
-                     SDL_GetError());
+    // Written and closed by hand, each step checked: a full disk (or
+    // /dev/full) shows only when the buffered bytes are flushed.
+    std::string why;
+    if (!encoded) {
+        why = SDL_GetError()[0] != '\0' ? SDL_GetError() : "the PNG could not be encoded";
+    } else if (!writeFile(path, png)) {
+        why = std::strerror(errno);
+    }
+    if (!why.empty()) {
+        std::fprintf(stderr, "orlith: ORLITH_SCREENSHOT: cannot write '%s': %s\n",
+                     printable(path, 200).c_str(), why.c_str());
         return false;
     }
     std::printf("orlith: screenshot written to %s\n", path);

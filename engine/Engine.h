@@ -42,6 +42,10 @@ public:
     bool start();
     bool initiated() const { return initiated_; }
     bool running() const { return running_; }
+    // The next System_Start begins as if this many frames had run in it
+    // already: its first frame is number frames + 1 to scripts and to
+    // ORLITH_FRAMES. For tests of very long runs.
+    void skipFrames(std::uint64_t frames) { framesSkipped_ = frames; }
 
     Input& input() { return input_; }
     BatchRenderer& renderer() { return renderer_; }
@@ -60,6 +64,7 @@ private:
     int width_ = 800;
     int height_ = 600;
     bool linearFilter_ = false;
+    std::uint64_t framesSkipped_ = 0;
 
     bool sdlStarted_ = false;
     bool initiated_ = false;

@@ -3,6 +3,8 @@
 
 #include <SDL_timer.h>
 
+#include <cerrno>
+#include <ctime>
 #include <utility>
 
 namespace olt {
@@ -10,7 +12,12 @@ namespace olt {
 FrameClock::FrameClock()
     : FrameClock([] { return static_cast<std::uint64_t>(SDL_GetPerformanceCounter()); },
                  SDL_GetPerformanceFrequency(),
-                 [](std::uint32_t ms) { SDL_Delay(ms); }) {}
+                 [](std::uint64_t us) {
+                     timespec rest{static_cast<std::time_t>(us / 1000000),
+                                   static_cast<long>(us % 1000000) * 1000};
+                     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+                     }
+                 }) {}
 
 FrameClock::FrameClock(Counter counter, std::uint64_t ticksPerSecond, Sleep sleep)
     : counter_(std::move(counter)), frequency_(ticksPerSecond > 0 ? ticksPerSecond : 1),
@@ -42,10 +49,13 @@ void FrameClock::pace(int framesPerSecond) {
         due_ = now;
         return;
     }
+    // The whole wait in one sleep, rounded up so that it is never zero (a
+    // zero sleep returns at once: the old last millisecond spun on it). The
+    // loop only repeats if the sleep ended early.
     while (now < due_) {
-        const std::uint64_t ms = (due_ - now) * 1000 / frequency_;
-        // Sleep most of the wait; a sleep may overshoot by a millisecond.
-        sleep_(ms > 1 ? static_cast<std::uint32_t>(ms - 1) : 0);
+        const std::uint64_t ticks = due_ - now;
+        const std::uint64_t us = (ticks * 1000000 + frequency_ - 1) / frequency_;
+        sleep_(us);
         now = counter_();
     }
 }

@@ -10,11 +10,12 @@ namespace olt {
 
 class FrameClock {
 public:
-    // Ticks of a monotonic counter, and a sleep of some milliseconds.
+    // Ticks of a monotonic counter, and a sleep of some microseconds.
     using Counter = std::function<std::uint64_t()>;
-    using Sleep = std::function<void(std::uint32_t milliseconds)>;
+    using Sleep = std::function<void(std::uint64_t microseconds)>;
 
-    // SDL's performance counter and SDL_Delay.
+    // SDL's performance counter and nanosleep, which, unlike SDL_Delay's
+    // whole milliseconds, can sleep to the end of the wait.
     FrameClock();
     // Any time source: the pacing arithmetic can then be checked without a clock.
     FrameClock(Counter counter, std::uint64_t ticksPerSecond, Sleep sleep);
@@ -23,9 +24,10 @@ public:
     // Seconds since the previous tick (the first: since start()).
     float tick();
     float delta() const { return delta_; }
-    // Waits until the next frame is due; 0 or less runs unpaced. Frames stay
-    // on a fixed grid, so one late frame is made up by a shorter wait; after
-    // a stall of more than a frame the grid starts afresh instead of rushing.
+    // Waits until the next frame is due, asleep: it never spins. 0 or less
+    // runs unpaced. Frames stay on a fixed grid, so one late frame is made up
+    // by a shorter wait; after a stall of more than a frame the grid starts
+    // afresh instead of rushing.
     void pace(int framesPerSecond);
     // The rate the last pace() was given.
     int pacedRate() const { return pacedRate_; }

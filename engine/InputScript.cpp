@@ -25,7 +25,8 @@ namespace {
 using Event = InputScript::Event;
 using Kind = InputScript::Kind;
 
-constexpr std::uint64_t kLastFrame = 1000000000;
+// Far more than any run reaches, and still exact in a long long.
+constexpr long long kLastFrame = 1000000000000000000;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -128,7 +129,7 @@ using Parser = std::string (*)(Arguments& args, Event& event);
 std::string parseFrame(Arguments& args, Event& event) {
     long long n = 0;
     if (!parseInteger(args.rest(), 1, kLastFrame, n)) {
-        return "expected a frame number from 1 to " + std::to_string(kLastFrame);
+        return "expected a frame number from 1 to 10^18";
     }
     event.kind = Kind::Frame;
     event.frame = static_cast<std::uint64_t>(n);

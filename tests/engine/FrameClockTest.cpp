@@ -10,17 +10,17 @@
 
 namespace {
 
-// A millisecond clock that moves only when the pacer reads it or sleeps, so
-// each case runs the same every time.
+// A millisecond clock that moves only when the pacer sleeps, so each case
+// runs the same every time. A sleep wakes on time, at the next whole
+// millisecond; a sleep of zero still lets a tick pass, as spinning would.
 struct FakeTime {
     std::uint64_t now = 0;
-    std::vector<std::uint32_t> sleeps;
+    std::vector<std::uint64_t> sleeps;  // microseconds
     olt::FrameClock clock() {
-        return olt::FrameClock([this] { return now; }, 1000,
-                               [this](std::uint32_t ms) {
-                                   sleeps.push_back(ms);
-                                   now += ms > 0 ? ms : 1;
-                               });
+        return olt::FrameClock([this] { return now; }, 1000, [this](std::uint64_t us) {
+            sleeps.push_back(us);
+            now += us > 0 ? (us + 999) / 1000 : 1;
+        });
     }
 };
 
@@ -41,9 +41,14 @@ TEST_P(FramePacing, FramesStartOnTheirGrid) {
     std::vector<std::uint64_t> starts;
     for (std::uint64_t work : c.frameWork) {
         time.now += work;
+        const std::size_t before = time.sleeps.size();
         clock.pace(c.fps);
         starts.push_back(time.now);
+        // The whole wait is one sleep: no short sleeps that spin through the
+        // last millisecond.
+        EXPECT_LE(time.sleeps.size() - before, 1u) << "frame " << starts.size();
     }
+    for (std::uint64_t us : time.sleeps) EXPECT_GT(us, 0u) << "a sleep of 0 is a spin";
     ASSERT_EQ(starts.size(), c.frameStarts.size());
     for (std::size_t i = 0; i < starts.size(); ++i) {
         EXPECT_GE(starts[i], c.frameStarts[i]) << "frame " << i + 1 << " came early";

@@ -110,11 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"UnknownKey", "keydown NoSuchKey\n",
                 "test.input:1: expected a key code 1-255 or an SDL key name: 'keydown NoSuchKey'"},
         BadLine{"FrameZero", "frame 0\n",
-                "test.input:1: expected a frame number from 1 to 1000000000: 'frame 0'"},
+                "test.input:1: expected a frame number from 1 to 10^18: 'frame 0'"},
         BadLine{"FrameOctalDigits", "frame 09x\n",
-                "test.input:1: expected a frame number from 1 to 1000000000: 'frame 09x'"},
+                "test.input:1: expected a frame number from 1 to 10^18: 'frame 09x'"},
         BadLine{"FrameHugeNumber", "frame 99999999999999999999999\n",
-                "test.input:1: expected a frame number from 1 to 1000000000: "
+                "test.input:1: expected a frame number from 1 to 10^18: "
                 "'frame 99999999999999999999999'"},
         BadLine{"FramesGoBack", "frame 12\nframe 011\n",
                 "test.input:2: frames must not go back: 'frame 011'"},

@@ -5,6 +5,8 @@
 
 #include "Engine.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -64,13 +66,55 @@ TEST_F(Loop, ScreenshotHoldsTheLastFrameAndItsPathIsPrinted) {
     EXPECT_EQ(p.at(7, 3), 0xFF0000FFu);
 }
 
+// A full device takes the open and the buffered writes and fails only when
+// the bytes are flushed: it used to be reported as written.
 TEST_F(Loop, AnUnwritableScreenshotFailsTheRunWithAMessage) {
-    set("ORLITH_SCREENSHOT", "/nonexistent-dir/shot.png");
-    set("ORLITH_FRAMES", "1");
+    for (const char* path : {"/nonexistent-dir/shot.png", "/dev/full"}) {
+        SCOPED_TRACE(path);
+        const ScopedEnv shot("ORLITH_SCREENSHOT", path);
+        const ScopedEnv frames("ORLITH_FRAMES", "1");
+        ASSERT_TRUE(startEngine());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(run([] { return false; }));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(err.rfind(std::string("orlith: ORLITH_SCREENSHOT: cannot write '") + path + "': ", 0), 0u)
+            << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        TearDown();
+    }
+}
+
+// The frame counter is 64 bits: past 2^31 frames scripted input still
+// arrives in its frames (an int counter overflowed there).
+TEST_F(Loop, FramesPastTwoToTheThirtyOneCountOn) {
+    script("frame 2147483647\nmove 1 1\nframe 2147483649\nmove 2 2\nframe 4294967297\nclose\n");
     ASSERT_TRUE(startEngine());
+    Engine::instance()->skipFrames(2147483646);
+    std::vector<float> seen;
+    EXPECT_TRUE(run([&] {
+        seen.push_back(Input_GetMousePosX());
+        return seen.size() == 5;
+    }));
+    EXPECT_EQ(seen, (std::vector<float>{1, 1, 2, 2, 2}));
+}
+
+// A display that is named and cannot be opened is an error; the engine used
+// to fall back to offscreen and run on with no window anyone could see.
+TEST_F(Loop, ADisplayThatCannotBeOpenedIsAnErrorNamingIt) {
+    set("SDL_VIDEODRIVER", nullptr);
+    set("WAYLAND_DISPLAY", nullptr);
+    set("DISPLAY", ":31999");  // no server has this socket
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X31999"));
+    ASSERT_TRUE(Engine_Create(32));
+    created_ = true;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(run([] { return false; }));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("ORLITH_SCREENSHOT"), std::string::npos);
+    EXPECT_FALSE(System_Initiate());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("orlith: System_Initiate: cannot open the display ':31999' that DISPLAY names: ", 0), 0u)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 // What the frame function saw in one frame.

@@ -63,16 +63,17 @@ protected:
     Strings errors;
 };
 
-TEST_F(DemoTest, EngineThatCannotBeCreatedEndsTheRunAtOnce) {
+// The engine says why on stderr; the demo adds nothing but a failing status.
+TEST_F(DemoTest, EngineThatCannotBeCreatedEndsTheRunAtOnceAndFails) {
     engine.failNext("Engine_Create");
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), 1);
     EXPECT_EQ(engine.log(), Strings{"Engine_Create(32)"});
     EXPECT_EQ(errors, Strings{});
 }
 
-TEST_F(DemoTest, EngineThatCannotInitiateIsReleasedWithoutCegui) {
+TEST_F(DemoTest, EngineThatCannotInitiateIsReleasedWithoutCeguiAndFails) {
     engine.failNext("System_Initiate");
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), 1);
     Strings expected = configuration;
     expected.push_back("Engine_Release()");
     EXPECT_EQ(engine.log(), expected);
@@ -115,6 +116,18 @@ TEST_F(DemoTest, NormalRunStartsDrawsAndTakesEverythingDown) {
 
     expectAllTakenDown();
     for (const auto& t : engine.textures()) EXPECT_EQ(t->releases(), 1) << t->name();
+}
+
+// A loop that ends in failure (a screenshot that could not be written) fails
+// the run, after the full shutdown.
+TEST_F(DemoTest, FailingLoopFailsTheRunAfterAFullShutdown) {
+    serveData();
+    engine.frames.resize(2);
+    engine.failNext("System_Start");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(errors, Strings{});
+    EXPECT_EQ(engine.count("frame"), 2u);
+    expectAllTakenDown();
 }
 
 // CEGUI logs through a logger that exists before it, so this one can reach

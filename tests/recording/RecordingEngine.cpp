@@ -244,7 +244,7 @@ bool System_Start() {
         if (!e.scenes_.empty()) e.error("frame " + std::to_string(i) + " left a scene open");
         if (end) break;
     }
-    return true;
+    return !e.fails("System_Start");
 }
 
 float Timer_GetDelta() {

@@ -66,7 +66,8 @@ public:
 
     // ---- scripting
     // The next `times` calls of `function` fail: Engine_Create,
-    // System_Initiate and Graph_BeginScene return false; Texture_Create,
+    // System_Initiate, System_Start (after its frames) and Graph_BeginScene
+    // return false; Texture_Create,
     // Texture_CreateRenderTarget, Texture_Load and lock return null.
     void failNext(const std::string& function, int times = 1);
     // The next texture made (by any Texture_ function) has this size.

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# lost_display_test.sh DEMO WORKDIR
+# Runs the demo in a window on an Xvfb server of its own and kills the
+# server under it, several times, at different moments and with different
+# signals. Each time the demo must end at once with exactly one line on
+# stderr saying the display went away, and a failing status. (It used to
+# print Xlib's three lines and, now and then, hang at full CPU closing its
+# window over the dead connection.)
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: lost_display_test.sh DEMO WORKDIR" >&2; exit 2; }
+demo=$(realpath "$1") workdir=$2
+mkdir -p "$workdir"
+cd "$workdir"
+
+xvfb_pid= demo_pid=
+cleanup() {
+  for pid in $demo_pid $xvfb_pid; do kill -9 "$pid" 2>/dev/null || true; done
+  rm -f displayfd
+}
+trap cleanup EXIT
+
+failed=0
+# delay after the window is up, and the signal that ends the server
+for attempt in "0 KILL" "0.3 TERM" "1 KILL" "0.1 TERM" "0.6 KILL"; do
+  read -r delay signal <<<"$attempt"
+  rm -f displayfd && mkfifo displayfd
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>displayfd >xvfb.log 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 display <displayfd || { echo "Xvfb did not start" >&2; cat xvfb.log >&2; exit 1; }
+
+  DISPLAY=":$display" SDL_VIDEODRIVER=x11 "$demo" >demo.out 2>demo.err &
+  demo_pid=$!
+  if ! DISPLAY=":$display" timeout 60 xdotool search --sync --name "Orlith Game Engine" >/dev/null; then
+    echo "attempt '$attempt': the demo's window did not appear" >&2; cat demo.err >&2; exit 1
+  fi
+  sleep "$delay"
+  kill -"$signal" "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+
+  # Promptly: a tenth of a second is typical, ten is a hang.
+  for _ in $(seq 100); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$demo_pid" 2>/dev/null; then
+    echo "attempt '$attempt': the demo still runs 10 s after its display went away" >&2
+    kill -9 "$demo_pid"; wait "$demo_pid" 2>/dev/null || true; demo_pid=
+    failed=1; continue
+  fi
+  status=0; wait "$demo_pid" || status=$?
+  demo_pid=
+  expected="orlith: lost the connection to the display ':$display'; the program ends"
+  if [ "$status" -eq 0 ] || [ "$(cat demo.err)" != "$expected" ]; then
+    echo "attempt '$attempt': status $status, stderr:" >&2; cat demo.err >&2
+    failed=1; continue
+  fi
+  echo "attempt '$attempt': ended with status $status and one line"
+done
+exit "$failed"
