@@ -7,7 +7,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 using namespace olt;
 using enginetest::hex;
@@ -163,8 +163,12 @@ std::string tga(bool rle, bool topOrigin) {
 }
 
 std::string readFile(const std::string& path) {
+    // Through a string stream: GCC 12 at -O3 sees a null streambuf in the
+    // istreambuf_iterator route (-Wnull-dereference, a false positive).
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 // Encodes pixels with one of SDL's savers, through a file.
