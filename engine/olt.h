@@ -1,10 +1,27 @@
 // olt.h - the Orlith 2D engine's flat interface: window and frame loop, timer,
 // input, scenes and batch drawing, textures and file resources.
 //
-// Everything runs on the thread that calls System_Start. Functions other than
-// Engine_Create, System_SetState and Engine_Release need an initiated engine.
+// Implemented:
+//  [x] One window with an OpenGL 3.3 core context (SDL2); without a display,
+//      SDL's offscreen driver over EGL, with the same pixels.
+//  [x] The frame loop, paced or unpaced; the time between frames.
+//  [x] Mouse position, wheel and three buttons; keys as CEGUI scan codes; typed UTF-8.
+//  [x] Scenes on the screen and on render-target textures, nested; clearing,
+//      clipping rectangles, transforms (pivot, translation, rotation about z,
+//      scale); triangle batches in two blend modes, nearest or bilinear.
+//  [x] Textures: blank, render targets, decoded from TGA, PNG, JPEG or BMP in
+//      memory; locked for the CPU.
+//  [x] Resource directories searched for whole files.
+// Not implemented:
+//  [ ] Mipmaps (asked for, ignored); depth (z is ignored); more than one window.
+//  [ ] Gamepads, sound, threads: everything runs on the thread that calls System_Start.
+//
+// Functions other than Engine_Create, System_SetState and Engine_Release need
+// an initiated engine. ORLITH_VERSION_MAJOR/MINOR/PATCH are in <orlith/version.h>.
 #ifndef ORLITH_OLT_H
 #define ORLITH_OLT_H
+
+#include <orlith/version.h>
 
 #include <cstddef>
 #include <cstdint>

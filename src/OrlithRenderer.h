@@ -2,8 +2,34 @@
 // engine. It reports the display and the largest texture size, owns the
 // screen target, and makes, registers and destroys the module's geometry
 // buffers, texture targets and named textures. It draws nothing itself.
+//
+// The module, for CEGUI 0.8 (built and tested with 0.8.7):
+// Implemented:
+//  [x] Geometry buffers batched by texture and clipping; both blend modes
+//      (normal, premultiplied for cached windows); render effects' passes.
+//  [x] Texture targets, so CEGUI caches windows in engine render targets.
+//  [x] Textures from image files (through OrlithImageCodec and the engine's
+//      decoder: TGA, PNG, JPEG, BMP), from PF_RGB and PF_RGBA memory, and
+//      blitFromMemory.
+//  [x] OrlithResourceProvider (the engine's resource directories) and
+//      bootstrapSystem()/destroySystem().
+// Not implemented:
+//  [ ] Texture::blitToMemory throws; other pixel formats are refused.
+//  [ ] unprojectPoint writes nothing: the mouse is not mapped into rotated
+//      cached windows.
+//  [ ] Of a geometry buffer's rotation only the part about z is kept; vertex
+//      z is ignored; mipmaps are ignored; the DPI is always 96; resource
+//      groups play no part.
+// The GUI pass (System::renderAllGUIContexts) leaves in the engine:
+//  - the clipping rectangle and the transform of the scene it drew into as
+//    the last geometry buffer set them: draw the game first, or set both again;
+//  - state 4 (OLT_BOOL_LINEAR_FILTER) as it found it;
+//  - nothing else: the scenes of texture targets begin and end inside it, and
+//    the host begins, clears and ends the screen's scene itself.
 #ifndef CEGUI_ORLITH_RENDERER_H
 #define CEGUI_ORLITH_RENDERER_H
+
+#include <orlith/version.h>
 
 #include <CEGUI/Renderer.h>
 #include <CEGUI/Size.h>

@@ -1,0 +1,137 @@
+// game_input.cpp - the input forwarding a game needs: every event goes to the
+// GUI first, and the game gets only what the GUI leaves. The arrow keys move
+// a square and a click on the playfield puts it there, but not while the
+// pointer is over a window or an edit box has the keyboard. Adds the wheel and
+// the whole of UTF-8 text to what minimal.cpp forwards.
+#include <CEGUI/CEGUI.h>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+#include <orlith/olt.h>
+#include <string>
+
+namespace {
+
+float playerX = 400.0f, playerY = 450.0f;
+bool held[256] = {};  // the keys the game has down
+bool failed = false;
+
+// One code point of UTF-8 from s, its length in bytes returned (0 at the
+// end). An ill-formed sequence gives code point 0; a zero byte always ends
+// the text, so a sequence cut short is never read past.
+int decodeUtf8(const unsigned char* s, char32_t& c) {
+    const int n = *s < 0x80 ? 1 : *s < 0xC2 ? 0 : *s < 0xE0 ? 2 : *s < 0xF0 ? 3 : *s < 0xF5 ? 4 : 0;
+    c = n == 1 ? *s : *s & (0x7F >> n);
+    int i = 1;
+    for (; i < n && (s[i] & 0xC0) == 0x80; ++i) c = c << 6 | (s[i] & 0x3F);
+    const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
+    if (i < n || n == 0 || overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0;
+    return *s ? i : 0;
+}
+
+// An edit box that has the focus takes every key, also those it ignores.
+bool guiHasKeyboard(CEGUI::GUIContext& gui) {
+    CEGUI::Window* const active = gui.getRootWindow()->getActiveChild();
+    return dynamic_cast<CEGUI::Editbox*>(active) || dynamic_cast<CEGUI::MultiLineEditbox*>(active);
+}
+
+void forwardInput(CEGUI::GUIContext& gui) {
+    const float x = olt::Input_GetMousePosX(), y = olt::Input_GetMousePosY();
+    gui.injectMousePosition(x, y);
+    // Where the root window shows, the pointer is over the playfield.
+    CEGUI::Window* const root = gui.getRootWindow();
+    CEGUI::Window* const under = gui.getWindowContainingMouse();
+    const bool overGui = under != nullptr && under != root;
+    if (olt::Input_GetMouseWheel() != 0)  // 120 units a notch; CEGUI counts notches
+        gui.injectMouseWheelChange(static_cast<float>(olt::Input_GetMouseWheel()) / 120.0f);
+    for (int b = 0; b < 3; ++b) {
+        const auto button = static_cast<CEGUI::MouseButton>(b);
+        if (olt::Input_IsMouseDown(b)) {
+            gui.injectMouseButtonDown(button);
+            if (!overGui && button == CEGUI::LeftButton) {
+                // A click on the playfield takes the keyboard back from the chat.
+                CEGUI::Window* const active = root->getActiveChild();
+                if (active != nullptr && active != root) active->deactivate();
+                playerX = x;
+                playerY = y;
+            }
+        }
+        if (olt::Input_IsMouseUp(b)) gui.injectMouseButtonUp(button);
+    }
+    for (int k = 1; k < 256; ++k) {
+        const auto key = static_cast<CEGUI::Key::Scan>(k);
+        if (olt::Input_IsKeyDown(k) && !gui.injectKeyDown(key) && !guiHasKeyboard(gui))
+            held[k] = true;
+        // Always released, so a key held while the GUI took the focus cannot stick.
+        if (olt::Input_IsKeyUp(k)) {
+            gui.injectKeyUp(key);
+            held[k] = false;
+        }
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(olt::Input_GetChar());
+    char32_t c = 0;
+    while (const int length = decodeUtf8(text, c)) {
+        if (c != 0) gui.injectChar(c);
+        text += length;
+    }
+}
+
+void drawPlayer() {
+    const std::uint32_t gold = 0xFFE0B040;
+    const float l = playerX - 16, r = playerX + 16, t = playerY - 16, b = playerY + 16;
+    const olt::oltVertex quad[6] = {{l, t, 0, gold, 0, 0}, {r, t, 0, gold, 0, 0},
+                                    {r, b, 0, gold, 0, 0}, {l, t, 0, gold, 0, 0},
+                                    {r, b, 0, gold, 0, 0}, {l, b, 0, gold, 0, 0}};
+    olt::Graph_RenderBatch(quad, 2, nullptr, olt::BLEND_NORMAL);
+}
+
+bool frame() {
+    olt::Graph_BeginScene(nullptr);
+    olt::Graph_Clear(0xFF205030);
+    try {
+        CEGUI::System& system = CEGUI::System::getSingleton();
+        const float elapsed = olt::Timer_GetDelta();
+        system.injectTimePulse(elapsed);
+        system.getDefaultGUIContext().injectTimePulse(elapsed);
+        forwardInput(system.getDefaultGUIContext());
+        const float step = 200.0f * elapsed;  // pixels a second
+        playerX += step * (held[CEGUI::Key::ArrowRight] - held[CEGUI::Key::ArrowLeft]);
+        playerY += step * (held[CEGUI::Key::ArrowDown] - held[CEGUI::Key::ArrowUp]);
+        // The game draws first: the GUI leaves clipping and the transform set.
+        drawPlayer();
+        system.renderAllGUIContexts();
+    } catch (const CEGUI::Exception&) {  // CEGUI has printed it; CEGUI.log has more
+        failed = true;  // nothing may cross the engine's loop
+    }
+    olt::Graph_EndScene();
+    return failed;
+}
+
+}  // namespace
+
+int main() {
+    if (!olt::Engine_Create(32)) return 1;
+    olt::System_SetState(olt::OLT_CHAR_WINDOW_TITLE, "Orlith + CEGUI: game input");
+    olt::System_SetState(olt::OLT_BOOL_FUN_FRAME, frame);
+    if (!olt::System_Initiate()) {
+        olt::Engine_Release();
+        return 1;
+    }
+    try {
+        CEGUI::OrlithRenderer::bootstrapSystem();
+        for (const char* dir : {"/schemes/", "/imagesets/", "/looknfeel/", "/fonts/"})
+            olt::Resource_AddPath((ORLITH_CEGUI_DATAFILES + std::string(dir)).c_str());
+        CEGUI::SchemeManager::getSingleton().createFromFile("TaharezLook.scheme");
+        CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+        gui.getMouseCursor().setDefaultImage("TaharezLook/MouseArrow");
+        gui.setRootWindow(CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow"));
+        CEGUI::Window* chat = gui.getRootWindow()->createChild("TaharezLook/FrameWindow");
+        chat->setArea({0.02f, 0}, {0.02f, 0}, {0.45f, 0}, {0.3f, 0});
+        chat->setText("Chat: click here to type");
+        chat->createChild("TaharezLook/Editbox")->setArea({0.05f, 0}, {0.55f, 0}, {0.9f, 0}, {0.3f, 0});
+        failed = !olt::System_Start() || failed;
+    } catch (const CEGUI::Exception&) {
+        failed = true;
+    }
+    if (CEGUI::System::getSingletonPtr()) CEGUI::OrlithRenderer::destroySystem();
+    olt::Engine_Release();
+    return failed ? 1 : 0;
+}
