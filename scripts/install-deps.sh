@@ -9,6 +9,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libegl1 libgl1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xkb-utils xdotool imagemagick libglew-dev
+  dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Checks what a game programmer gets from an install, as one would use it:
+#  1. a Release build with -Werror (tests and benchmarks too, so every target
+#     is warning-free in Release), configured for a prefix it is NOT put in;
+#  2. `cmake --install` into a temporary prefix, then the tree moved elsewhere:
+#     nothing in it may name the build or the configured prefix;
+#  3. find_package(Orlith) in a consumer, which must leave its variables alone;
+#  4. the installed examples built both ways (CMake and pkg-config) with
+#     -Wall -Wextra -Werror, run headless with scripted input, their exit
+#     status and screenshots checked (the two ways must give the same pixels),
+#     and the installed demo run;
+#  5. `cpack -G DEB`, its Depends shown and checked; as root, `apt install` of
+#     the package, the examples built and run against /usr, the package removed.
+# The screenshots stay in <build>/check-install/ for looking at.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORLITH_INSTALL_BUILD_DIR:-$root/build-install}
+configured=/nonexistent/orlith-configured-prefix
+out=$build/check-install
+jobs=$(nproc)
+
+step() { echo "check-install: $*"; }
+fail() { echo "check-install: FAILED: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+step "the README's snippet is examples/minimal.cpp"
+snippet=$work/snippet.cpp
+awk '/checked against examples\/minimal.cpp/ {on = 1; next}
+     on && /^```cpp/ {inside = 1; next}
+     inside && /^```/ {exit}
+     inside {print}' "$root/README.md" > "$snippet"
+first=$(grep -nFx -m1 -- "$(head -1 "$snippet")" "$root/examples/minimal.cpp" | cut -d: -f1 || true)
+[ -n "$first" ] && [ -s "$snippet" ] \
+  && diff -u <(tail -n "+$first" "$root/examples/minimal.cpp" | head -n "$(wc -l < "$snippet")") "$snippet" \
+  || fail "README.md's snippet differs from examples/minimal.cpp"
+
+step "Release build with -Werror in $build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORLITH_WERROR=ON \
+  -DCMAKE_INSTALL_PREFIX="$configured" > /dev/null
+cmake --build "$build" -j "$jobs"
+
+rm -rf "$out"
+mkdir -p "$out"
+
+step "install into a temporary prefix, then move it"
+cmake --install "$build" --prefix "$work/staged" > /dev/null
+prefix=$work/moved/prefix
+mkdir -p "$(dirname "$prefix")"
+mv "$work/staged" "$prefix"
+leaks=$(grep -rl -e "$build" -e "$configured" -e "$work/staged" "$prefix" || [ $? -eq 1 ])
+[ -z "$leaks" ] || fail "installed files name the build or a prefix they are not in: $leaks"
+(cd "$prefix" && find . -type f -o -type l | sort) > "$out/install-tree.txt"
+if grep -rliE '^[^#]*(sdl|epoxy)' "$prefix/lib/cmake/Orlith" "$prefix/lib/pkgconfig"; then
+  fail "the CMake package or the .pc file names the engine's private dependencies"
+fi
+
+step "find_package(Orlith) leaves the consumer's variables alone"
+cmake -S "$root/tests/install" -B "$work/variables" -DCMAKE_PREFIX_PATH="$prefix" \
+  | grep 'find_package(Orlith'
+
+warnings="-Wall -Wextra -Wpedantic -Werror"
+examples=$prefix/share/doc/orlith/examples
+
+step "examples through find_package(Orlith)"
+cmake -S "$examples" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_FLAGS="$warnings" > /dev/null
+cmake --build "$work/cmake" -j "$jobs"
+
+step "examples through pkg-config"
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+case $(pkg-config --variable=prefix CEGUI-0-ORLITH) in
+  "$prefix"/*) ;;
+  *) fail "pkg-config found CEGUI-0-ORLITH somewhere else" ;;
+esac
+echo "  $(pkg-config --cflags --libs CEGUI-0-ORLITH)"
+cp -r "$examples" "$work/pkgconfig"
+make -s -C "$work/pkgconfig" CXXFLAGS="-O2 $warnings" -j "$jobs"
+unset PKG_CONFIG_PATH
+
+# Runs an example headless with its input script; its screenshot goes to $out.
+run_example() {  # directory, example, screenshot name
+  local shot=$out/$3.png
+  (cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=24 \
+     ORLITH_INPUT="$root/tests/install/$2.input" ORLITH_SCREENSHOT="$shot" "$1/$2" > /dev/null) \
+    || fail "$1/$2 ended with status $?"
+  [ "$(identify -format '%wx%h' "$shot")" = 800x600 ] || fail "$shot is not 800x600"
+}
+pixel() { convert "$1" -format "%[pixel:p{$2}]" info:; }
+# The typed text shows in the edit box; the click moved the square and the
+# arrow key held while the chat had the keyboard did not.
+check_shots() {  # minimal screenshot, game_input screenshot
+  [ "$(convert "$1" -crop 90x24+245+240 -format %k info:)" -gt 20 ] \
+    || fail "$1: no typed text in the edit box"
+  [ "$(pixel "$2" 600,400)" = "srgba(224,176,64,1)" ] || fail "$2: the square is not at the click"
+  [ "$(pixel "$2" 400,450)" = "srgba(32,80,48,1)" ] || fail "$2: the square is still at its start"
+}
+for way in cmake pkgconfig; do
+  step "running the $way build headless"
+  run_example "$work/$way" minimal "minimal-$way"
+  run_example "$work/$way" game_input "game_input-$way"
+  check_shots "$out/minimal-$way.png" "$out/game_input-$way.png"
+done
+for example in minimal game_input; do
+  compare -metric AE "$out/$example-cmake.png" "$out/$example-pkgconfig.png" null: 2> /dev/null \
+    || fail "$example draws differently built through CMake and through pkg-config"
+done
+
+step "the installed demo"
+(cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=30 ORLITH_SCREENSHOT="$out/demo.png" \
+   "$prefix/bin/orlith-demo" > /dev/null) || fail "the installed demo ended with status $?"
+
+step "Debian package"
+rm -f "$build"/orlith_*.deb
+(cd "$build" && cpack -G DEB > /dev/null)
+deb=$(ls "$build"/orlith_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "  $(basename "$deb")"
+echo "  Depends: $depends"
+for package in libcegui-mk2 libsdl2-2.0 libsdl2-image libepoxy0; do
+  grep -q "$package" <<< "$depends" || fail "Depends lacks $package"
+done
+if grep -q -- '-dev' <<< "$depends"; then fail "Depends names a development package"; fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  step "SKIPPED apt install of the package: that needs root (run as root, as CI does)"
+elif dpkg-query -W -f='${Status}' orlith 2> /dev/null | grep -q "install ok installed"; then
+  step "SKIPPED apt install of the package: a package orlith is installed already"
+else
+  step "apt install of the package, the examples against /usr"
+  trap 'apt-get purge -y -q orlith > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" > "$work/apt.log" 2>&1 \
+    || { cat "$work/apt.log"; fail "apt install $deb"; }
+  if [ -d /usr/share/doc/orlith/examples ]; then
+    cp -r /usr/share/doc/orlith/examples "$work/system"
+  else  # minimal images leave /usr/share/doc out (dpkg path-exclude)
+    step "  /usr/share/doc/orlith/examples was not unpacked here; building the source tree's"
+    cp -r "$root/examples" "$work/system"
+  fi
+  make -s -C "$work/system" CXXFLAGS="-O2 $warnings" -j "$jobs"
+  run_example "$work/system" minimal minimal-system
+  run_example "$work/system" game_input game_input-system
+  check_shots "$out/minimal-system.png" "$out/game_input-system.png"
+  (cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=30 orlith-demo > /dev/null) \
+    || fail "orlith-demo from the package ended with status $?"
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -q orlith > /dev/null
+fi
+step "passed; screenshots and the install tree in $out"
