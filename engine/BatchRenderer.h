@@ -53,6 +53,11 @@ public:
     void readScreen(std::vector<std::uint32_t>& pixels);
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
+    // The window was resized; the next screen scene covers the new size.
+    void setScreenSize(int width, int height) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+    }
 
     // Null when the size is out of range or GL refuses; pixels as GlTexture::create.
     GlTexture* createTexture(int width, int height, const std::uint32_t* pixels,

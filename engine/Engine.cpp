@@ -209,9 +209,24 @@ void Engine::setState(OLT_STATE_INT state, int value) {
 }
 
 void Engine::setState(OLT_STATE_BOOL state, bool value) {
-    if (state == OLT_BOOL_LINEAR_FILTER) {
+    switch (state) {
+    case OLT_BOOL_LINEAR_FILTER:
         linearFilter_ = value;
         renderer_.setLinearFilter(value);
+        break;
+    case OLT_BOOL_RESIZABLE:
+        resizable_ = value;
+        if (window_ != nullptr) {
+            SDL_SetWindowResizable(window_, value ? SDL_TRUE : SDL_FALSE);
+        }
+        break;
+    case OLT_BOOL_HIDE_CURSOR:
+        hideCursor_ = value;
+        if (window_ != nullptr) {
+            SDL_ShowCursor(value ? SDL_DISABLE : SDL_ENABLE);
+        }
+        break;
+    default: break;  // unknown
     }
 }
 
@@ -227,7 +242,52 @@ int Engine::state(OLT_STATE_INT state) const {
 }
 
 bool Engine::state(OLT_STATE_BOOL state) const {
-    return state == OLT_BOOL_LINEAR_FILTER && linearFilter_;
+    switch (state) {
+    case OLT_BOOL_LINEAR_FILTER: return linearFilter_;
+    case OLT_BOOL_RESIZABLE: return resizable_;
+    case OLT_BOOL_HIDE_CURSOR: return hideCursor_;
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- text input and clipboard
+
+void Engine::setTextInputRect(int x, int y, int width, int height) {
+    const SDL_Rect rect{x, y, width, height};
+    // Called every frame by hosts that follow the caret: tell the input
+    // method only of a move.
+    if (SDL_RectEquals(&rect, &textInputRect_) == SDL_TRUE) {
+        return;
+    }
+    textInputRect_ = rect;
+    if (initiated_) {
+        SDL_SetTextInputRect(&textInputRect_);
+    }
+}
+
+const char* Engine::clipboardText() {
+    clipboard_.clear();
+    // SDL gives "" for no text and for a failure alike.
+    char* text = initiated_ ? SDL_GetClipboardText() : nullptr;
+    try {
+        clipboard_ = text != nullptr ? text : "";
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "orlith: Clipboard_GetText: no memory for %zu bytes\n",
+                     std::strlen(text));
+    }
+    SDL_free(text);
+    return clipboard_.c_str();
+}
+
+bool Engine::setClipboardText(const char* text) {
+    if (!initiated_ || text == nullptr) {
+        return false;
+    }
+    if (SDL_SetClipboardText(text) != 0) {
+        std::fprintf(stderr, "orlith: Clipboard_SetText: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- window
@@ -303,8 +363,10 @@ bool Engine::openWindow() {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, deep ? 8 : 6);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, deep ? 8 : 5);
 
+    offscreen_ = SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width_, height_, SDL_WINDOW_OPENGL);
+                               width_, height_,
+                               SDL_WINDOW_OPENGL | (resizable_ ? SDL_WINDOW_RESIZABLE : 0));
     if (window_ == nullptr) {
         std::fprintf(stderr, "orlith: System_Initiate: cannot open a %d x %d window: %s\n", width_,
                      height_, SDL_GetError());
@@ -331,6 +393,8 @@ bool Engine::openWindow() {
     }
     renderer_.setLinearFilter(linearFilter_);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    SDL_ShowCursor(hideCursor_ ? SDL_DISABLE : SDL_ENABLE);
+    SDL_SetTextInputRect(&textInputRect_);
     SDL_StartTextInput();
     return true;
 }
@@ -373,18 +437,8 @@ bool Engine::start() {
     // 64 bits: an unpaced run at 10,000 frames a second would wrap an int in
     // under three days.
     for (std::uint64_t frame = framesSkipped_ + 1;; ++frame) {
-        input_.beginFrame();
-        bool closed = false;
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            if (event.type == SDL_QUIT ||
-                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-                closed = true;
-            } else {
-                input_.handle(event);
-            }
-        }
-        if (script_.play(frame, input_) || closed) {
+        const bool open = pollEvents();
+        if (script_.play(frame, input_) || !open) {
             break;
         }
         clock_.tick();
@@ -410,6 +464,59 @@ bool Engine::start() {
     running_ = false;
     framesSkipped_ = 0;
     return !captured || writeScreenshot();
+}
+
+bool Engine::pollEvents() {
+    input_.beginFrame();
+    bool open = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+            open = false;
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            open = false;
+        } else if (event.type == SDL_WINDOWEVENT &&
+                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            resized(event.window.data1, event.window.data2);
+        } else {
+            input_.handle(event);
+        }
+    }
+    return open;
+}
+
+void Engine::resizeWindow(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
+    // What the system granted; its event follows and changes nothing more.
+    SDL_GetWindowSize(window_, &width, &height);
+    resized(width, height);
+}
+
+void Engine::resized(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == width_ && height == height_)) {
+        return;
+    }
+    if (offscreen_) {
+        // The offscreen driver's surface is an EGL pbuffer of the size the
+        // window was made with. A window made at the new size has one that
+        // fits; the context moves over with every GL object in it.
+        SDL_Window* larger = SDL_CreateWindow(
+            title_.c_str(), 0, 0, width, height,
+            SDL_WINDOW_OPENGL | (resizable_ ? SDL_WINDOW_RESIZABLE : 0));
+        if (larger == nullptr || SDL_GL_MakeCurrent(larger, context_) != 0) {
+            std::fprintf(stderr, "orlith: cannot resize the offscreen window to %d x %d: %s\n",
+                         width, height, SDL_GetError());
+            if (larger != nullptr) {
+                SDL_DestroyWindow(larger);
+            }
+            return;
+        }
+        SDL_DestroyWindow(window_);
+        window_ = larger;
+    }
+    width_ = width;
+    height_ = height;
+    renderer_.setScreenSize(width, height);
 }
 
 bool Engine::writeScreenshot() const {

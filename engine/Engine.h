@@ -47,6 +47,12 @@ public:
     // ORLITH_FRAMES. For tests of very long runs.
     void skipFrames(std::uint64_t frames) { framesSkipped_ = frames; }
 
+    // Where an input method should show its candidates, in window pixels.
+    void setTextInputRect(int x, int y, int width, int height);
+    // The system clipboard's text, "" when none; valid until the next call.
+    const char* clipboardText();
+    bool setClipboardText(const char* text);
+
     Input& input() { return input_; }
     BatchRenderer& renderer() { return renderer_; }
     ResourceStore& resources() { return resources_; }
@@ -55,6 +61,12 @@ public:
 private:
     bool openWindow();
     void closeWindow();
+    // Takes the frame's events into the input; false when the window closed.
+    bool pollEvents();
+    // Asks for a new window size, as the player dragging the frame would.
+    void resizeWindow(int width, int height);
+    // The window now has this size: the states and the screen's scene follow.
+    void resized(int width, int height);
     bool writeScreenshot() const;
 
     int colourDepth_;
@@ -65,12 +77,17 @@ private:
     int height_ = 600;
     bool linearFilter_ = false;
     std::uint64_t framesSkipped_ = 0;
+    bool resizable_ = false;
+    bool hideCursor_ = false;
+    SDL_Rect textInputRect_{0, 0, 0, 0};
+    std::string clipboard_;
 
     bool sdlStarted_ = false;
     bool initiated_ = false;
     bool running_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    bool offscreen_ = false;  // SDL's offscreen driver: a fixed-size EGL surface
 
     Settings settings_;
     InputScript script_;

@@ -3,6 +3,7 @@
 
 #include "KeyTable.h"
 
+#include <climits>
 #include <cmath>
 
 namespace olt {
@@ -13,7 +14,9 @@ void Input::beginFrame() {
     buttonUp_.fill(false);
     keyDown_.fill(false);
     keyUp_.fill(false);
+    repeats_.fill(0);
     text_.clear();
+    insideAtStart_ = inside_;
 }
 
 void Input::handle(const SDL_Event& event) {
@@ -47,14 +50,25 @@ void Input::handle(const SDL_Event& event) {
         break;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        // Auto-repeat is not a change of the key.
-        if (event.key.repeat == 0) {
-            key(KeyTable::codeOf(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
+    case SDL_KEYUP: {
+        const int code = KeyTable::codeOf(event.key.keysym.scancode);
+        if (event.type == SDL_KEYDOWN && event.key.repeat != 0) {
+            repeat(code);
+        } else {
+            key(code, event.type == SDL_KEYDOWN);
         }
         break;
+    }
     case SDL_TEXTINPUT:
         type(event.text.text);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: loseFocus(); break;
+        case SDL_WINDOWEVENT_ENTER: pointerInside(true); break;
+        case SDL_WINDOWEVENT_LEAVE: pointerInside(false); break;
+        default: break;
+        }
         break;
     default:
         break;
@@ -68,14 +82,24 @@ void Input::moveTo(float x, float y) {
 
 void Input::press(int button, bool down) {
     if (inRange(button, kButtons)) {
-        (down ? buttonDown_ : buttonUp_)[static_cast<std::size_t>(button)] = true;
+        const auto i = static_cast<std::size_t>(button);
+        (down ? buttonDown_ : buttonUp_)[i] = true;
+        buttonHeld_[i] = down;
     }
 }
 
 void Input::key(int code, bool down) {
-    // Code 0 is "no key": unmapped keys are dropped.
-    if (code > 0 && code < kKeys) {
-        (down ? keyDown_ : keyUp_)[static_cast<std::size_t>(code)] = true;
+    if (isKey(code)) {
+        const auto i = static_cast<std::size_t>(code);
+        (down ? keyDown_ : keyUp_)[i] = true;
+        keyHeld_[i] = down;
+    }
+}
+
+void Input::repeat(int code) {
+    if (isKey(code)) {
+        int& count = repeats_[static_cast<std::size_t>(code)];
+        count += count < INT_MAX ? 1 : 0;
     }
 }
 
@@ -85,6 +109,23 @@ void Input::wheel(int units) {
 
 void Input::type(const char* text) {
     text_ += text;
+}
+
+void Input::loseFocus() {
+    for (int b = 0; b < kButtons; ++b) {
+        if (buttonHeld_[static_cast<std::size_t>(b)]) {
+            press(b, false);
+        }
+    }
+    for (int k = 1; k < kKeys; ++k) {
+        if (keyHeld_[static_cast<std::size_t>(k)]) {
+            key(k, false);
+        }
+    }
+}
+
+void Input::pointerInside(bool inside) {
+    inside_ = inside;
 }
 
 }  // namespace olt

@@ -1,7 +1,8 @@
-// KeyTable.h - SDL scancodes to the engine's key codes, which are the
-// DirectInput-style scan codes CEGUI expects (Escape 0x01, One 0x02 ...).
+// KeyTable.h - SDL scancodes to the engine's key codes (OLT_KEY in olt.h).
 #ifndef ORLITH_KEY_TABLE_H
 #define ORLITH_KEY_TABLE_H
+
+#include "olt.h"
 
 #include <SDL_scancode.h>
 
@@ -9,8 +10,8 @@ namespace olt {
 
 class KeyTable {
 public:
-    // 0 for keys without a code.
-    static int codeOf(SDL_Scancode scancode);
+    // OLT_KEY_NONE for keys without a code.
+    static OLT_KEY codeOf(SDL_Scancode scancode);
 };
 
 }  // namespace olt

@@ -112,9 +112,42 @@ bool Input_IsKeyUp(int key) {
     return e != nullptr && e->input().keyUp(key);
 }
 
+int Input_GetKeyRepeats(int key) {
+    Engine* e = Engine::instance();
+    return e != nullptr ? e->input().keyRepeats(key) : 0;
+}
+
+bool Input_HasMouseLeft() {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().pointerLeft();
+}
+
+bool Input_HasMouseEntered() {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().pointerEntered();
+}
+
 const char* Input_GetChar() {
     Engine* e = Engine::instance();
     return e != nullptr ? e->input().text() : "";
+}
+
+void Input_SetTextInputRect(int x, int y, int width, int height) {
+    if (Engine* e = Engine::instance()) {
+        e->setTextInputRect(x, y, width, height);
+    }
+}
+
+// ---------------------------------------------------------------- clipboard
+
+const char* Clipboard_GetText() {
+    Engine* e = initiated();
+    return e != nullptr ? e->clipboardText() : "";
+}
+
+bool Clipboard_SetText(const char* text) {
+    Engine* e = initiated();
+    return e != nullptr && e->setClipboardText(text);
 }
 
 // ---------------------------------------------------------------- drawing

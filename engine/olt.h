@@ -43,8 +43,11 @@ enum OLT_STATE_BOOL_FUN : int {
 // Integer states.
 enum OLT_STATE_INT : int {
     OLT_INT_FRAME_RATE = 1,        // frames a second the loop is paced to; 0 = unpaced
-    OLT_INT_SCREEN_WIDTH = 2,      // window width in pixels; set before System_Initiate
-    OLT_INT_SCREEN_HEIGHT = 3,     // window height in pixels; set before System_Initiate
+    // The window's size in pixels: set before System_Initiate (later values
+    // are ignored); once the window is open, its live size, which changes
+    // when the player resizes it.
+    OLT_INT_SCREEN_WIDTH = 2,
+    OLT_INT_SCREEN_HEIGHT = 3,
     OLT_INT_MAX_TEXTURE_SIZE = 6,  // read only: largest texture edge, valid once initiated
     OLT_INT_DRAW_CALLS = 7,        // read only: GL draw calls the last frame took
 };
@@ -55,6 +58,62 @@ enum OLT_STATE_BOOL : int {
     // default so game sprites stay pixel exact; the GUI turns it on while it
     // draws, because its imagery is stretched and placed at fractional pixels.
     OLT_BOOL_LINEAR_FILTER = 4,
+    // The player may resize the window by its frame. Default false; may
+    // change at any time.
+    OLT_BOOL_RESIZABLE = 5,
+    // The system's pointer is hidden while it is over the window, for a
+    // program that draws a pointer of its own. Default false; may change at
+    // any time.
+    OLT_BOOL_HIDE_CURSOR = 8,
+};
+
+// Key codes: a key's place on a PC keyboard (the DirectInput scan code of
+// that place), whatever the layout prints on it: OLT_KEY_Q is the key right
+// of Tab, which a French layout labels A. The layout's letters arrive as
+// text (Input_GetChar).
+enum OLT_KEY : int {
+    OLT_KEY_NONE = 0x00,
+    OLT_KEY_ESCAPE = 0x01,
+    OLT_KEY_1 = 0x02, OLT_KEY_2 = 0x03, OLT_KEY_3 = 0x04, OLT_KEY_4 = 0x05, OLT_KEY_5 = 0x06,
+    OLT_KEY_6 = 0x07, OLT_KEY_7 = 0x08, OLT_KEY_8 = 0x09, OLT_KEY_9 = 0x0A, OLT_KEY_0 = 0x0B,
+    OLT_KEY_MINUS = 0x0C, OLT_KEY_EQUALS = 0x0D, OLT_KEY_BACKSPACE = 0x0E, OLT_KEY_TAB = 0x0F,
+    OLT_KEY_Q = 0x10, OLT_KEY_W = 0x11, OLT_KEY_E = 0x12, OLT_KEY_R = 0x13, OLT_KEY_T = 0x14,
+    OLT_KEY_Y = 0x15, OLT_KEY_U = 0x16, OLT_KEY_I = 0x17, OLT_KEY_O = 0x18, OLT_KEY_P = 0x19,
+    OLT_KEY_LEFTBRACKET = 0x1A, OLT_KEY_RIGHTBRACKET = 0x1B, OLT_KEY_RETURN = 0x1C,
+    OLT_KEY_LCTRL = 0x1D,
+    OLT_KEY_A = 0x1E, OLT_KEY_S = 0x1F, OLT_KEY_D = 0x20, OLT_KEY_F = 0x21, OLT_KEY_G = 0x22,
+    OLT_KEY_H = 0x23, OLT_KEY_J = 0x24, OLT_KEY_K = 0x25, OLT_KEY_L = 0x26,
+    OLT_KEY_SEMICOLON = 0x27, OLT_KEY_APOSTROPHE = 0x28, OLT_KEY_GRAVE = 0x29,
+    OLT_KEY_LSHIFT = 0x2A, OLT_KEY_BACKSLASH = 0x2B,  // also the ISO key left of Return
+    OLT_KEY_Z = 0x2C, OLT_KEY_X = 0x2D, OLT_KEY_C = 0x2E, OLT_KEY_V = 0x2F, OLT_KEY_B = 0x30,
+    OLT_KEY_N = 0x31, OLT_KEY_M = 0x32,
+    OLT_KEY_COMMA = 0x33, OLT_KEY_PERIOD = 0x34, OLT_KEY_SLASH = 0x35, OLT_KEY_RSHIFT = 0x36,
+    OLT_KEY_KP_MULTIPLY = 0x37, OLT_KEY_LALT = 0x38, OLT_KEY_SPACE = 0x39, OLT_KEY_CAPSLOCK = 0x3A,
+    OLT_KEY_F1 = 0x3B, OLT_KEY_F2 = 0x3C, OLT_KEY_F3 = 0x3D, OLT_KEY_F4 = 0x3E, OLT_KEY_F5 = 0x3F,
+    OLT_KEY_F6 = 0x40, OLT_KEY_F7 = 0x41, OLT_KEY_F8 = 0x42, OLT_KEY_F9 = 0x43, OLT_KEY_F10 = 0x44,
+    OLT_KEY_NUMLOCK = 0x45, OLT_KEY_SCROLLLOCK = 0x46,
+    OLT_KEY_KP_7 = 0x47, OLT_KEY_KP_8 = 0x48, OLT_KEY_KP_9 = 0x49, OLT_KEY_KP_MINUS = 0x4A,
+    OLT_KEY_KP_4 = 0x4B, OLT_KEY_KP_5 = 0x4C, OLT_KEY_KP_6 = 0x4D, OLT_KEY_KP_PLUS = 0x4E,
+    OLT_KEY_KP_1 = 0x4F, OLT_KEY_KP_2 = 0x50, OLT_KEY_KP_3 = 0x51, OLT_KEY_KP_0 = 0x52,
+    OLT_KEY_KP_PERIOD = 0x53,
+    OLT_KEY_NONUSBACKSLASH = 0x56,  // < > | on ISO keyboards
+    OLT_KEY_F11 = 0x57, OLT_KEY_F12 = 0x58, OLT_KEY_F13 = 0x64, OLT_KEY_F14 = 0x65,
+    OLT_KEY_F15 = 0x66,
+    OLT_KEY_KANA = 0x70, OLT_KEY_ABNT_C1 = 0x73, OLT_KEY_CONVERT = 0x79, OLT_KEY_NOCONVERT = 0x7B,
+    OLT_KEY_YEN = 0x7D, OLT_KEY_KP_EQUALS = 0x8D,
+    OLT_KEY_AUDIOPREV = 0x90, OLT_KEY_AUDIONEXT = 0x99, OLT_KEY_KP_ENTER = 0x9C,
+    OLT_KEY_RCTRL = 0x9D, OLT_KEY_MUTE = 0xA0, OLT_KEY_CALCULATOR = 0xA1, OLT_KEY_AUDIOPLAY = 0xA2,
+    OLT_KEY_AUDIOSTOP = 0xA4, OLT_KEY_VOLUMEDOWN = 0xAE, OLT_KEY_VOLUMEUP = 0xB0,
+    OLT_KEY_WWW_HOME = 0xB2, OLT_KEY_KP_COMMA = 0xB3, OLT_KEY_KP_DIVIDE = 0xB5,
+    OLT_KEY_PRINTSCREEN = 0xB7, OLT_KEY_RALT = 0xB8, OLT_KEY_PAUSE = 0xC5,
+    OLT_KEY_HOME = 0xC7, OLT_KEY_UP = 0xC8, OLT_KEY_PAGEUP = 0xC9, OLT_KEY_LEFT = 0xCB,
+    OLT_KEY_RIGHT = 0xCD, OLT_KEY_END = 0xCF, OLT_KEY_DOWN = 0xD0, OLT_KEY_PAGEDOWN = 0xD1,
+    OLT_KEY_INSERT = 0xD2, OLT_KEY_DELETE = 0xD3,
+    OLT_KEY_LGUI = 0xDB, OLT_KEY_RGUI = 0xDC, OLT_KEY_APPLICATION = 0xDD, OLT_KEY_POWER = 0xDE,
+    OLT_KEY_SLEEP = 0xDF,
+    OLT_KEY_WWW_SEARCH = 0xE5, OLT_KEY_WWW_BOOKMARKS = 0xE6, OLT_KEY_WWW_REFRESH = 0xE7,
+    OLT_KEY_WWW_STOP = 0xE8, OLT_KEY_WWW_FORWARD = 0xE9, OLT_KEY_WWW_BACK = 0xEA,
+    OLT_KEY_COMPUTER = 0xEB, OLT_KEY_MAIL = 0xEC, OLT_KEY_MEDIASELECT = 0xED,
 };
 
 // How a batch is composited onto the current target.
@@ -132,19 +191,45 @@ bool System_Start();
 // Seconds since the previous frame (in the first, since System_Start began).
 float Timer_GetDelta();
 
-// Pointer position in window pixels.
+// Pointer position in window pixels. Outside the window it is where the
+// pointer left it (or, while a button is held, where it is now).
 float Input_GetMousePosX();
 float Input_GetMousePosY();
-// Wheel movement this frame, 120 units a notch, positive away from the user; 0 when unmoved.
+// The pointer left, or entered, the window this frame. The pointer counts as
+// inside until it first leaves. A frame in which it leaves and comes back
+// reports neither.
+bool Input_HasMouseLeft();
+bool Input_HasMouseEntered();
+// Wheel movement this frame, 120 units a notch, positive away from the user;
+// 0 when unmoved. Fractions of a notch add up over frames.
 int Input_GetMouseWheel();
-// Buttons 0 left, 1 right, 2 middle; keys are CEGUI scan codes 1-255.
-// Each is true only in the frame of the change.
+// Buttons 0 left, 1 right, 2 middle; keys are OLT_KEY codes 1-255.
+// Each is true only in the frame of the change (down and up both, when a
+// press is shorter than a frame). When the window loses the keyboard focus,
+// every key and button still held is released: its Up is true in that frame.
 bool Input_IsMouseDown(int button);
 bool Input_IsMouseUp(int button);
 bool Input_IsKeyDown(int key);
 bool Input_IsKeyUp(int key);
+// How often the system's auto-repeat fired this frame for a held key, at the
+// system's own delay and rate; 0 when it did not. The first press is
+// Input_IsKeyDown alone, never a repeat.
+int Input_GetKeyRepeats(int key);
 // UTF-8 text typed this frame; "" when none. Valid until the next frame.
+// Auto-repeat of a held letter arrives here as more text.
 const char* Input_GetChar();
+// Where text is being typed, in window pixels: an input method shows its
+// candidate window beside this rectangle. Kept until changed.
+void Input_SetTextInputRect(int x, int y, int width, int height);
+
+// ---------------------------------------------------------------- clipboard
+
+// The text on the system clipboard, UTF-8; "" when it holds no text or
+// cannot be read. Valid until the next Clipboard_ call.
+const char* Clipboard_GetText();
+// Puts UTF-8 text on the system clipboard, where other programs can paste
+// it. False when it cannot: no window, a null text, or the system refused.
+bool Clipboard_SetText(const char* text);
 
 // ---------------------------------------------------------------- drawing
 

@@ -75,6 +75,7 @@ void RecordingEngine::reset() {
     intStates = {{2, 800}, {3, 600}, {6, 2048}};
     boolStates.clear();
     title_.clear();
+    clipboard.clear();
     frameFunction_ = nullptr;
     scenes_.clear();
     input = nullptr;
@@ -294,9 +295,48 @@ bool Input_IsKeyUp(int key) {
     return inSet(&rec::FrameInput::keysUp, key);
 }
 
+int Input_GetKeyRepeats(int key) {
+    engine().record("Input_GetKeyRepeats", std::to_string(key));
+    const rec::FrameInput* in = engine().input;
+    if (!in) return 0;
+    const auto it = in->keyRepeats.find(key);
+    return it == in->keyRepeats.end() ? 0 : it->second;
+}
+
+bool Input_HasMouseLeft() {
+    engine().record("Input_HasMouseLeft");
+    return engine().input && engine().input->mouseLeft;
+}
+
+bool Input_HasMouseEntered() {
+    engine().record("Input_HasMouseEntered");
+    return engine().input && engine().input->mouseEntered;
+}
+
 const char* Input_GetChar() {
     engine().record("Input_GetChar");
     return engine().input ? engine().input->text.c_str() : "";
+}
+
+void Input_SetTextInputRect(int x, int y, int width, int height) {
+    engine().record("Input_SetTextInputRect", std::to_string(x) + ", " + std::to_string(y) + ", " +
+                                                  std::to_string(width) + ", " +
+                                                  std::to_string(height))
+        .values = {double(x), double(y), double(width), double(height)};
+}
+
+const char* Clipboard_GetText() {
+    auto& e = engine();
+    e.record("Clipboard_GetText");
+    return e.fails("Clipboard_GetText") ? "" : e.clipboard.c_str();
+}
+
+bool Clipboard_SetText(const char* text) {
+    auto& e = engine();
+    e.record("Clipboard_SetText", rec::quoted(text)).pointer = text;
+    if (e.fails("Clipboard_SetText") || !text) return false;
+    e.clipboard = text;
+    return true;
 }
 
 bool Graph_BeginScene(oltTexture* target) {

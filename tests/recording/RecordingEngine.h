@@ -35,8 +35,10 @@ struct Call {
 struct FrameInput {
     float delta = 1.0f / 60.0f;
     float mouseX = 0.0f, mouseY = 0.0f;
+    bool mouseLeft = false, mouseEntered = false;
     int wheel = 0;
     std::set<int> buttonsDown, buttonsUp, keysDown, keysUp;
+    std::map<int, int> keyRepeats;  // key -> auto-repeats in the frame
     std::string text;
 };
 
@@ -66,8 +68,9 @@ public:
 
     // ---- scripting
     // The next `times` calls of `function` fail: Engine_Create,
-    // System_Initiate, System_Start (after its frames) and Graph_BeginScene
-    // return false; Texture_Create,
+    // System_Initiate, System_Start (after its frames), Graph_BeginScene and
+    // Clipboard_SetText return false; Clipboard_GetText returns "";
+    // Texture_Create,
     // Texture_CreateRenderTarget, Texture_Load and lock return null.
     void failNext(const std::string& function, int times = 1);
     // The next texture made (by any Texture_ function) has this size.
@@ -97,6 +100,10 @@ public:
     std::string describe(olt::oltTexture* texture, RecordedTexture** recorded = nullptr);
     void error(const std::string& message) { errors_.push_back(message); }
     RecordedTexture* makeTexture(int width, int height, bool renderTarget);
+
+    // The system clipboard: Clipboard_GetText reads it, Clipboard_SetText
+    // writes it (unless failNext("Clipboard_SetText")).
+    std::string clipboard;
 
     std::map<int, int> intStates;
     std::map<int, bool> boolStates;
