@@ -3,6 +3,7 @@
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 
 #include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
+#include <CEGUI/RendererModules/Orlith/OrlithClipboardProvider.h>
 #include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
 #include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
@@ -44,7 +45,9 @@ OrlithRenderer& OrlithRenderer::bootstrapSystem(const int abi) {
     std::unique_ptr<OrlithRenderer, Destroyer> renderer(create());
     auto provider = std::make_unique<OrlithResourceProvider>();
     auto codec = std::make_unique<OrlithImageCodec>();
+    auto clipboard = std::make_unique<OrlithClipboardProvider>();
     System::create(*renderer, provider.get(), nullptr, codec.get());
+    System::getSingleton().getClipboard()->setNativeProvider(clipboard.release());
     provider.release();
     codec.release();
     return *renderer.release();
@@ -61,6 +64,8 @@ void OrlithRenderer::destroySystem() {
     // the provider and codec it made itself.
     auto* const provider = dynamic_cast<OrlithResourceProvider*>(system->getResourceProvider());
     auto* const codec = dynamic_cast<OrlithImageCodec*>(&system->getImageCodec());
+    auto* const clipboard =
+        dynamic_cast<OrlithClipboardProvider*>(system->getClipboard()->getNativeProvider());
 
     // The system's fonts and imagesets give their textures back to the
     // renderer as it goes, so the renderer outlives it.
@@ -68,6 +73,7 @@ void OrlithRenderer::destroySystem() {
     destroy(renderer);
     delete provider;
     delete codec;
+    delete clipboard;
 }
 
 OrlithRenderer* OrlithRenderer::create(const int abi) {

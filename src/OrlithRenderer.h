@@ -51,10 +51,11 @@ class OrlithTextureTarget;
 class OrlithRenderer : public Renderer {
 public:
     // Makes the renderer, an OrlithResourceProvider, an OrlithImageCodec and
-    // the CEGUI system over them. The engine must be initiated.
+    // the CEGUI system over them, and puts an OrlithClipboardProvider under
+    // the system's clipboard. The engine must be initiated.
     static OrlithRenderer& bootstrapSystem(const int abi = CEGUI_VERSION_ABI);
     // Destroys the system that bootstrapSystem made, then the renderer, the
-    // resource provider and the image codec.
+    // resource provider, the image codec and the clipboard provider.
     static void destroySystem();
 
     // Reads the display size and the largest texture size from the engine,

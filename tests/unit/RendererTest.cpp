@@ -5,6 +5,7 @@
 
 #include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
 #include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
+#include <CEGUI/RendererModules/Orlith/OrlithClipboardProvider.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
@@ -230,6 +231,11 @@ TEST_F(BootstrapTest, MakesTheSystemOverTheModuleAndTakesItAllDown) {
     EXPECT_NE(dynamic_cast<CEGUI::OrlithResourceProvider*>(system->getResourceProvider()), nullptr);
     EXPECT_EQ(system->getImageCodec().getIdentifierString(),
               "OrlithImageCodec - Integrated ImageCodec using the Orlith engine.");
+    EXPECT_NE(dynamic_cast<CEGUI::OrlithClipboardProvider*>(
+                  system->getClipboard()->getNativeProvider()),
+              nullptr);
+    system->getClipboard()->setText("copied");
+    EXPECT_EQ(engine.clipboard, "copied") << "CEGUI's clipboard is the system's";
     EXPECT_THROW(OrlithRenderer::bootstrapSystem(), CEGUI::InvalidRequestException);
 
     renderer.createTexture("left over", Sizef(4, 4));

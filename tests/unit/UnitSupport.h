@@ -29,11 +29,15 @@ class RenderTarget;
 
 namespace unit {
 
-// CEGUI logs every exception it constructs; the tests provoke many.
+// CEGUI logs every exception it constructs; the tests provoke many. The
+// warnings are kept for the tests that look for one.
 class SilentLogger : public CEGUI::Logger {
 public:
-    void logEvent(const CEGUI::String&, CEGUI::LoggingLevel) override {}
+    void logEvent(const CEGUI::String& message, CEGUI::LoggingLevel level) override {
+        if (level == CEGUI::Warnings) warnings.push_back(message);
+    }
     void setLogFilename(const CEGUI::String&, bool) override {}
+    std::vector<CEGUI::String> warnings;
 };
 
 // The recording fixture with CEGUI kept quiet.
@@ -41,6 +45,8 @@ class UnitTest : public RecordingTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // What was logged as warnings since SetUp.
+    const std::vector<CEGUI::String>& warnings() const { return d_logger->warnings; }
 
 private:
     std::unique_ptr<SilentLogger> d_logger;
