@@ -5,6 +5,7 @@
 
 #include "DemoScene.h"
 #include "FrameFunction.h"
+#include <CEGUI/RendererModules/Orlith/OrlithClipboardProvider.h>
 #include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
@@ -71,6 +72,9 @@ int runDemo() {
     olt::System_SetState(olt::OLT_INT_FRAME_RATE, 60);
     olt::System_SetState(olt::OLT_INT_SCREEN_WIDTH, 800);
     olt::System_SetState(olt::OLT_INT_SCREEN_HEIGHT, 600);
+    olt::System_SetState(olt::OLT_BOOL_RESIZABLE, true);
+    // The skin draws the pointer; the system's would be a second one.
+    olt::System_SetState(olt::OLT_BOOL_HIDE_CURSOR, true);
     if (!olt::System_Initiate()) {
         olt::Engine_Release();
         return 1;
@@ -85,11 +89,13 @@ int runDemo() {
     CEGUI::OrlithResourceProvider* provider = nullptr;
     CEGUI::OrlithImageCodec* codec = nullptr;
     bool loopFailed = false;  // a screenshot that could not be written, for one
+    CEGUI::OrlithClipboardProvider clipboard;  // outlives the system
     bool ok = guarded([&] {
         renderer = CEGUI::OrlithRenderer::create();
         provider = new CEGUI::OrlithResourceProvider;
         codec = new CEGUI::OrlithImageCodec;
         CEGUI::System::create(*renderer, provider, nullptr, codec, nullptr, "", "CEGUI.log");
+        CEGUI::System::getSingleton().getClipboard()->setNativeProvider(&clipboard);
         for (const char* directory : dataDirectories) provider->addResourcePath(directory);
         requireDemoFiles();
         createDemoScene();

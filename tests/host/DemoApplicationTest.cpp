@@ -24,6 +24,8 @@ const Strings configuration = {
     "System_SetState(INT 1, 60)",
     "System_SetState(INT 2, 800)",
     "System_SetState(INT 3, 600)",
+    "System_SetState(BOOL 5, true)",  // resizable
+    "System_SetState(BOOL 8, true)",  // the skin's pointer only
     "System_Initiate()",
 };
 

@@ -15,6 +15,24 @@ namespace {
 using rec::FrameInput;
 using Strings = std::vector<std::string>;
 
+// A root window that logs the clipboard requests CEGUI hands it.
+class RequestRecorder : public CEGUI::DefaultWindow {
+public:
+    static const CEGUI::String WidgetTypeName;
+    RequestRecorder(const CEGUI::String& type, const CEGUI::String& name)
+        : CEGUI::DefaultWindow(type, name) {}
+    bool performCopy(CEGUI::Clipboard&) override { return logged("cegui:Copy"); }
+    bool performCut(CEGUI::Clipboard&) override { return logged("cegui:Cut"); }
+    bool performPaste(CEGUI::Clipboard&) override { return logged("cegui:Paste"); }
+
+private:
+    static bool logged(const char* what) {
+        rec::engine().record(what);
+        return true;
+    }
+};
+const CEGUI::String RequestRecorder::WidgetTypeName("RequestRecorder");
+
 // One call a line, so that a mismatch shows as a diff of the two logs.
 std::string lines(const Strings& calls) {
     std::string out;
@@ -29,7 +47,8 @@ protected:
         serveData();
         startGui();
         CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
-        root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "root");
+        CEGUI::WindowFactoryManager::addFactory<CEGUI::TplWindowFactory<RequestRecorder>>();
+        root = CEGUI::WindowManager::getSingleton().createWindow("RequestRecorder", "root");
         root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(1, 0),
                                    CEGUI::UDim(1, 0)));
         gui.setRootWindow(root);
@@ -77,8 +96,12 @@ protected:
     // The host's own engine calls and the CEGUI events, without the
     // renderer's drawing.
     Strings pumpLog() const {
-        return engine.logOf({"Graph_BeginScene", "Graph_Clear", "Graph_EndScene", "Timer_", "Input_",
-                             "cegui:"});
+        Strings log;
+        for (const std::string& call :
+             engine.logOf({"Graph_BeginScene", "Graph_Clear", "Graph_EndScene",
+                           "System_GetState", "Timer_", "Input_", "cegui:"}))
+            if (call.rfind("System_GetState(BOOL", 0) != 0) log.push_back(call);  // the renderer's
+        return log;
     }
 
     Strings argsOf(const std::string& name) const {
@@ -117,23 +140,27 @@ TEST_F(FrameTest, PollsEverythingInOrderAndForwardsEachEventWhereItIsPolled) {
 
     EXPECT_FALSE(frame(in));
 
-    Strings expected = {"Graph_BeginScene(null)", "Graph_Clear(0xFF000000)", "Timer_GetDelta()",
-                        "cegui:Updated(0.25)",    "Input_GetMousePosY()",    "Input_GetMousePosX()",
-                        "Input_GetMouseWheel()",  "Input_GetMouseWheel()",   "cegui:Wheel(1)"};
+    Strings expected = {"Graph_BeginScene(null)", "Graph_Clear(0xFF000000)",
+                        "System_GetState(INT 2)", "System_GetState(INT 3)",
+                        "Timer_GetDelta()",       "cegui:Updated(0.25)",
+                        "Input_GetMousePosY()",   "Input_GetMousePosX()",
+                        "Input_HasMouseLeft()",   "Input_HasMouseEntered()",
+                        "Input_GetMouseWheel()",  "Input_GetMouseWheel()",
+                        "cegui:Wheel(1)"};
     for (int b = 0; b < 3; ++b) {
         expected.push_back("Input_IsMouseDown(" + std::to_string(b) + ")");
         if (b == 0) expected.push_back("cegui:ButtonDown(0)");
         expected.push_back("Input_IsMouseUp(" + std::to_string(b) + ")");
         if (b == 0) expected.push_back("cegui:ButtonUp(0)");
     }
+    // Every key is asked first; then the frame's presses, then its releases.
     for (int k = 1; k <= 255; ++k) {
-        expected.push_back("Input_IsKeyDown(" + std::to_string(k) + ")");
-        if (k == 30) expected.push_back("cegui:KeyDown(30)");
-        expected.push_back("Input_IsKeyUp(" + std::to_string(k) + ")");
-        if (k == 30 || k == 31) expected.push_back("cegui:KeyUp(" + std::to_string(k) + ")");
+        for (const char* query : {"Input_IsKeyDown(", "Input_IsKeyUp(", "Input_GetKeyRepeats("})
+            expected.push_back(query + std::to_string(k) + ")");
     }
-    for (const char* s : {"Input_GetChar()", "Input_GetChar()", "cegui:Char(97)", "cegui:Char(98)", "cegui:render()",
-                          "Graph_EndScene()"})
+    for (const char* s : {"cegui:KeyDown(30)", "cegui:KeyUp(30)", "cegui:KeyUp(31)",
+                          "Input_GetChar()", "Input_GetChar()", "cegui:Char(97)", "cegui:Char(98)",
+                          "cegui:render()", "Graph_EndScene()"})
         expected.push_back(s);
     EXPECT_EQ(lines(pumpLog()), lines(expected));
 
@@ -213,14 +240,207 @@ TEST_F(FrameTest, PollsKeysOneTo255AndPassesTheCodeUnchanged) {
     FrameInput in;
     in.keysDown = {0, 1, 255, 256};
     in.keysUp = {1, 0, 256};
+    in.keyRepeats = {{0, 1}, {256, 1}};
     frame(in);
 
     Strings keys;
     for (int k = 1; k <= 255; ++k) keys.push_back(std::to_string(k));
     EXPECT_EQ(argsOf("Input_IsKeyDown"), keys);
     EXPECT_EQ(argsOf("Input_IsKeyUp"), keys);
+    EXPECT_EQ(argsOf("Input_GetKeyRepeats"), keys);
     EXPECT_EQ(engine.logOf({"cegui:Key"}),
-              (Strings{"cegui:KeyDown(1)", "cegui:KeyUp(1)", "cegui:KeyDown(255)"}));
+              (Strings{"cegui:KeyDown(1)", "cegui:KeyDown(255)", "cegui:KeyUp(1)"}));
+}
+
+// Each auto-repeat is one more key-down, so a held BackSpace keeps deleting.
+TEST_F(FrameTest, EachRepeatIsOneMoreKeyDown) {
+    FrameInput pressed;
+    pressed.keysDown = {olt::OLT_KEY_BACKSPACE};
+    pressed.keyRepeats = {{olt::OLT_KEY_LEFT, 2}};
+    frame(pressed);
+    FrameInput held;
+    held.keyRepeats = {{olt::OLT_KEY_BACKSPACE, 3}};
+    frame(held);
+
+    const std::string backspace = "cegui:KeyDown(" + std::to_string(CEGUI::Key::Backspace) + ")";
+    const std::string left = "cegui:KeyDown(" + std::to_string(CEGUI::Key::ArrowLeft) + ")";
+    EXPECT_EQ(engine.logOf({"cegui:Key"}),
+              (Strings{backspace, left, left, backspace, backspace, backspace}));
+}
+
+// Presses go before releases and modifiers around the other keys, so a
+// whole chord inside one frame (a slow frame, or scripted keys) is still
+// the chord: here Ctrl+C arrives as a copy request, also with the right
+// Ctrl, whose code is above C's.
+TEST_F(FrameTest, AChordWithinOneFrameKeepsItsOrder) {
+    FrameInput chord;
+    chord.keysDown = chord.keysUp = {olt::OLT_KEY_RCTRL, olt::OLT_KEY_LSHIFT, olt::OLT_KEY_C,
+                                     olt::OLT_KEY_A};
+    frame(chord);
+    EXPECT_EQ(engine.logOf({"cegui:"}),
+              (Strings{"cegui:Updated(0.016666668)",
+                       "cegui:KeyDown(" + std::to_string(CEGUI::Key::LeftShift) + ")",
+                       "cegui:KeyDown(" + std::to_string(CEGUI::Key::RightControl) + ")",
+                       "cegui:KeyDown(" + std::to_string(CEGUI::Key::A) + ")", "cegui:Copy()",
+                       "cegui:KeyUp(" + std::to_string(CEGUI::Key::A) + ")",
+                       "cegui:KeyUp(" + std::to_string(CEGUI::Key::C) + ")",
+                       "cegui:KeyUp(" + std::to_string(CEGUI::Key::LeftShift) + ")",
+                       "cegui:KeyUp(" + std::to_string(CEGUI::Key::RightControl) + ")",
+                       "cegui:render()"}));
+    EXPECT_EQ(CEGUI::System::getSingleton().getDefaultGUIContext().getSystemKeys().get(), 0u);
+}
+
+struct ShortcutCase {
+    const char* name;
+    std::vector<int> held;  // pressed in the frame before
+    int key;
+    const char* injected;   // what the key's press becomes
+};
+
+class ShortcutTest : public FrameTest, public ::testing::WithParamInterface<ShortcutCase> {};
+
+// The clipboard shortcuts become CEGUI's requests in place of the key, also
+// when the key repeats; with Alt held (AltGr on many layouts) they are keys.
+TEST_P(ShortcutTest, PressBecomesTheRequest) {
+    const ShortcutCase& c = GetParam();
+    FrameInput before;
+    before.keysDown.insert(c.held.begin(), c.held.end());
+    frame(before);
+    engine.clearLog();
+
+    FrameInput press;
+    press.keysDown = {c.key};
+    press.keyRepeats = {{c.key, 1}};
+    frame(press);
+    const std::string injected = c.injected[0] == 'K'
+                                     ? "cegui:KeyDown(" + std::to_string(c.key) + ")"
+                                     : std::string("cegui:") + c.injected + "()";
+    EXPECT_EQ(engine.logOf({"cegui:Key", "cegui:Copy", "cegui:Cut", "cegui:Paste"}),
+              (Strings{injected, injected}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ShortcutTest,
+    ::testing::Values(
+        ShortcutCase{"CtrlC", {olt::OLT_KEY_LCTRL}, olt::OLT_KEY_C, "Copy"},
+        ShortcutCase{"RightCtrlC", {olt::OLT_KEY_RCTRL}, olt::OLT_KEY_C, "Copy"},
+        ShortcutCase{"CtrlShiftC", {olt::OLT_KEY_LCTRL, olt::OLT_KEY_LSHIFT}, olt::OLT_KEY_C, "Copy"},
+        ShortcutCase{"CtrlInsert", {olt::OLT_KEY_LCTRL}, olt::OLT_KEY_INSERT, "Copy"},
+        ShortcutCase{"CtrlX", {olt::OLT_KEY_LCTRL}, olt::OLT_KEY_X, "Cut"},
+        ShortcutCase{"ShiftDelete", {olt::OLT_KEY_RSHIFT}, olt::OLT_KEY_DELETE, "Cut"},
+        ShortcutCase{"CtrlV", {olt::OLT_KEY_RCTRL}, olt::OLT_KEY_V, "Paste"},
+        ShortcutCase{"ShiftInsert", {olt::OLT_KEY_LSHIFT}, olt::OLT_KEY_INSERT, "Paste"},
+        ShortcutCase{"PlainC", {}, olt::OLT_KEY_C, "Key"},
+        ShortcutCase{"ShiftC", {olt::OLT_KEY_LSHIFT}, olt::OLT_KEY_C, "Key"},
+        ShortcutCase{"CtrlAltC", {olt::OLT_KEY_LCTRL, olt::OLT_KEY_RALT}, olt::OLT_KEY_C, "Key"},
+        ShortcutCase{"CtrlShiftDelete", {olt::OLT_KEY_LCTRL, olt::OLT_KEY_LSHIFT},
+                     olt::OLT_KEY_DELETE, "Key"},
+        ShortcutCase{"PlainInsert", {}, olt::OLT_KEY_INSERT, "Key"}),
+    [](const ::testing::TestParamInfo<ShortcutCase>& param) { return std::string(param.param.name); });
+
+// When the window loses the focus the engine reports every held key and
+// button released, and CEGUI is told: no modifier stays down and a dragged
+// window lets go.
+TEST_F(FrameTest, ReleasesOnFocusLossLeaveNothingHeldInCegui) {
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    FrameInput press;
+    press.mouseX = press.mouseY = 10.0f;
+    press.buttonsDown = {0};
+    press.keysDown = {olt::OLT_KEY_LCTRL, olt::OLT_KEY_LSHIFT};
+    frame(press);
+    ASSERT_EQ(gui.getSystemKeys().get(), unsigned(CEGUI::SystemKeys::LeftMouse |
+                                                  CEGUI::SystemKeys::Control |
+                                                  CEGUI::SystemKeys::Shift));
+    root->captureInput();
+
+    FrameInput focusLost;
+    focusLost.mouseX = focusLost.mouseY = 10.0f;
+    focusLost.buttonsUp = {0};
+    focusLost.keysUp = {olt::OLT_KEY_LCTRL, olt::OLT_KEY_LSHIFT};
+    frame(focusLost);
+    EXPECT_EQ(gui.getSystemKeys().get(), 0u);
+}
+
+// CEGUI's pointer is drawn only while the system's is over the window; when
+// it leaves, the window under it hears so and hover ends.
+TEST_F(FrameTest, ThePointerLeavingEndsHoverAndHidesCeguisPointer) {
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    CEGUI::Window* button = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow", "b");
+    button->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(0, 50),
+                                 CEGUI::UDim(0, 50)));
+    root->addChild(button);
+    int left = 0;
+    button->subscribeEvent(CEGUI::Window::EventMouseLeavesSurface, [&](const CEGUI::EventArgs&) {
+        ++left;
+        return true;
+    });
+
+    FrameInput over;
+    over.mouseX = over.mouseY = 20.0f;
+    frame(over);
+    ASSERT_EQ(gui.getWindowContainingMouse(), button);
+    ASSERT_TRUE(gui.getMouseCursor().isVisible());
+
+    FrameInput gone = over;
+    gone.mouseLeft = true;
+    frame(gone);
+    EXPECT_EQ(gui.getWindowContainingMouse(), nullptr);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(gui.getMouseCursor().isVisible());
+
+    frame(over);  // still outside: nothing new
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(gui.getMouseCursor().isVisible());
+
+    FrameInput back;
+    back.mouseX = back.mouseY = 30.0f;
+    back.mouseEntered = true;
+    frame(back);
+    EXPECT_TRUE(gui.getMouseCursor().isVisible());
+    EXPECT_EQ(gui.getWindowContainingMouse(), button);
+}
+
+// A new window size read from the engine reaches the renderer and the GUI
+// context in the same frame, before anything is injected or drawn.
+TEST_F(FrameTest, ANewScreenSizeReachesTheGuiContextBeforeTheFrameIsDrawn) {
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    CEGUI::Sizef drawnAt;
+    gui.subscribeEvent(CEGUI::RenderingSurface::EventRenderQueueStarted,
+                       [&](const CEGUI::EventArgs&) {
+                           drawnAt = gui.getSurfaceSize();
+                           return true;
+                       });
+    engine.intStates[olt::OLT_INT_SCREEN_WIDTH] = 1024;
+    engine.intStates[olt::OLT_INT_SCREEN_HEIGHT] = 768;
+    frame(FrameInput{});
+
+    EXPECT_EQ(CEGUI::System::getSingleton().getRenderer()->getDisplaySize(),
+              CEGUI::Sizef(1024, 768));
+    EXPECT_EQ(drawnAt, CEGUI::Sizef(1024, 768));
+    EXPECT_EQ(root->getPixelSize(), CEGUI::Sizef(1024, 768));
+    EXPECT_EQ(gui.getMouseCursor().getConstraintArea(), CEGUI::Rectf(0, 0, 1024, 768));
+
+    // A size that is not positive (a minimised window) changes nothing.
+    engine.intStates[olt::OLT_INT_SCREEN_HEIGHT] = 0;
+    frame(FrameInput{});
+    EXPECT_EQ(gui.getSurfaceSize(), CEGUI::Sizef(1024, 768));
+}
+
+// The input method's candidates open beside the edit box being typed in.
+TEST_F(FrameTest, TheTextInputRectangleFollowsTheActiveEditBox) {
+    frame(FrameInput{});
+    EXPECT_EQ(engine.count("Input_SetTextInputRect"), 0u) << "no edit box is active";
+
+    CEGUI::SchemeManager::getSingleton().createFromFile("TaharezLook.scheme");
+    CEGUI::Window* edit =
+        CEGUI::WindowManager::getSingleton().createWindow("TaharezLook/Editbox", "edit");
+    edit->setArea(CEGUI::URect(CEGUI::UDim(0, 40), CEGUI::UDim(0, 300), CEGUI::UDim(0, 240),
+                               CEGUI::UDim(0, 330)));
+    root->addChild(edit);
+    edit->activate();
+    frame(FrameInput{});
+    EXPECT_EQ(engine.logOf({"Input_SetTextInputRect"}),
+              Strings{"Input_SetTextInputRect(40, 300, 200, 30)"});
 }
 
 struct CharCase {
