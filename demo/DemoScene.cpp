@@ -24,7 +24,7 @@ const ServerRow servers[] = {
     {"Yet Another Game Server", "yags.arena.example", "[colour='FFFF6600']284ms"},
 };
 
-// A named window of the layout, as the widget class the scene fills. A
+// A named window of the layout, as the widget class the scene uses. A
 // window of another class is a broken layout: say so rather than use it.
 template <typename Widget>
 Widget& widgetAt(CEGUI::Window& root, const CEGUI::String& path, const char* className) {
@@ -36,7 +36,104 @@ Widget& widgetAt(CEGUI::Window& root, const CEGUI::String& path, const char* cla
     return *widget;
 }
 
+const char* const frameWindows[] = {"Demo7/Window1", "Demo7/Window2", "Demo7/Window3"};
+
+// The player's name and colour in the chat, beside the others' in the layout.
+const char* const playerName = "[colour='FFFF90E0']You:[colour='FFFFFFFF'] ";
+
+// The chat keeps its last lines; older ones scroll away for good.
+const std::size_t chatLines = 100;
+
+// A close button hides its window; the Reopen button is there while any
+// window is closed and brings them all back.
+void answerCloseButtons(CEGUI::Window& root) {
+    using namespace CEGUI;
+    PushButton& reopen = widgetAt<PushButton>(root, "Demo7/Reopen", "PushButton");
+    for (const char* path : frameWindows) {
+        FrameWindow& window = widgetAt<FrameWindow>(root, path, "FrameWindow");
+        window.subscribeEvent(FrameWindow::EventCloseClicked, [&window, &reopen](const EventArgs&) {
+            window.hide();
+            reopen.show();
+            return true;
+        });
+    }
+    reopen.subscribeEvent(PushButton::EventClicked, [&root, &reopen](const EventArgs&) {
+        for (const char* path : frameWindows) root.getChild(path)->show();
+        reopen.hide();
+        return true;
+    });
+}
+
+// Return, or the Send button, adds the typed line to the chat and empties
+// the box, which keeps the focus for the next line. The hint shows while the
+// box is empty and not being typed in.
+void answerChat(CEGUI::Window& root) {
+    using namespace CEGUI;
+    Window& history = *root.getChild("Demo7/Window3/History");
+    Editbox& message = widgetAt<Editbox>(root, "Demo7/Window3/Message", "Editbox");
+    PushButton& send = widgetAt<PushButton>(root, "Demo7/Window3/Send", "PushButton");
+    Window& hint = *message.getChild("Hint");
+
+    // New lines stay in view while the player has not scrolled back.
+    for (std::size_t i = 0; i < history.getChildCount(); ++i)
+        if (auto* bar = dynamic_cast<Scrollbar*>(history.getChildAtIdx(i)))
+            bar->setEndLockEnabled(true);
+
+    const auto sendMessage = [&history, &message] {
+        const String text = message.getText();
+        if (text.find_first_not_of(" \t") == String::npos) return;
+        String lines = history.getText() + "\n" + chatLine(text);
+        std::size_t count = 1;
+        for (std::size_t at = lines.find('\n'); at != String::npos; at = lines.find('\n', at + 1))
+            ++count;
+        for (; count > chatLines; --count) lines.erase(0, lines.find('\n') + 1);
+        history.setText(lines);
+        message.setText("");
+        message.activate();
+    };
+    message.subscribeEvent(Window::EventKeyDown, [sendMessage](const EventArgs& args) {
+        const Key::Scan key = static_cast<const KeyEventArgs&>(args).scancode;
+        if (key != Key::Return && key != Key::NumpadEnter) return false;
+        sendMessage();
+        return true;  // handled: the edit box does not accept the text itself
+    });
+    send.subscribeEvent(PushButton::EventClicked, [sendMessage](const EventArgs&) {
+        sendMessage();
+        return true;
+    });
+
+    const auto showHint = [&message, &hint](const EventArgs&) {
+        hint.setVisible(message.getText().empty() && !message.isActive());
+        return false;
+    };
+    for (const String& event :
+         {Window::EventActivated, Window::EventDeactivated, Window::EventTextChanged})
+        message.subscribeEvent(event, showHint);
+}
+
+// Escape closes the combo box's open list, leaving the choice as it was.
+void answerEscape(CEGUI::Combobox& combo) {
+    using namespace CEGUI;
+    combo.getDropList()->subscribeEvent(Window::EventKeyDown, [&combo](const EventArgs& args) {
+        if (static_cast<const KeyEventArgs&>(args).scancode != Key::Escape ||
+            !combo.isDropDownListVisible())
+            return false;
+        combo.hideDropList();
+        return true;
+    });
+}
+
 }  // namespace
+
+CEGUI::String chatLine(const CEGUI::String& message) {
+    // The chat shows markup: an opening bracket starts a tag unless escaped.
+    CEGUI::String escaped;
+    for (const CEGUI::String::value_type c : message) {
+        if (c == '[' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return playerName + escaped;
+}
 
 void createDemoScene() {
     using namespace CEGUI;
@@ -81,4 +178,8 @@ void createDemoScene() {
             list.setItem(new DemoListItem(cells[column]), column, row);
         }
     }
+
+    answerCloseButtons(*background);
+    answerChat(*background);
+    answerEscape(combo);
 }

@@ -1,8 +1,11 @@
 // DemoSceneTest.cpp - the demo scene built from the demo's data files over
 // the recording engine: what the combo box and the server list hold, the
-// skin's brush on every item, and reuse of resources that already exist.
+// skin's brush on every item, reuse of resources that already exist; and
+// the scene answering a player, driven through the frame pump: close and
+// reopen, the chat, its hint, Escape on the combo box's list, a resize.
 #include "DemoListItem.h"
 #include "DemoScene.h"
+#include "FrameFunction.h"
 #include "HostTest.h"
 
 #include <CEGUI/CEGUI.h>
@@ -30,6 +33,44 @@ protected:
     static CEGUI::MultiColumnList& list() {
         return dynamic_cast<CEGUI::MultiColumnList&>(*root().getChild("Demo7/Window2/MultiColumnList"));
     }
+    static CEGUI::Window& window(const char* path) { return *root().getChild(path); }
+
+    // One frame of the demo with this input.
+    void frame(rec::FrameInput in = {}) {
+        in.mouseX = mouseX;
+        in.mouseY = mouseY;
+        engine.input = &in;
+        EXPECT_FALSE(frameFunction());
+        engine.input = nullptr;
+    }
+    // A left click in the middle of the window, as three frames.
+    void click(const CEGUI::Window& target) {
+        const CEGUI::Rectf area = target.getUnclippedOuterRect().get();
+        mouseX = (area.left() + area.right()) / 2;
+        mouseY = (area.top() + area.bottom()) / 2;
+        frame();
+        rec::FrameInput down;
+        down.buttonsDown = {0};
+        frame(down);
+        rec::FrameInput up;
+        up.buttonsUp = {0};
+        frame(up);
+    }
+    void type(const std::string& text) {
+        rec::FrameInput in;
+        in.text = text;
+        frame(in);
+    }
+    void press(int key) {
+        rec::FrameInput down;
+        down.keysDown = {key};
+        frame(down);
+        rec::FrameInput up;
+        up.keysUp = {key};
+        frame(up);
+    }
+
+    float mouseX = 0, mouseY = 0;
 
     // The item is the demo's own and carries the skin's selection brush.
     static void expectDemoItem(const CEGUI::ListboxItem* item) {
@@ -118,6 +159,121 @@ TEST_F(SceneTest, ExistingResourcesAreReused) {
     EXPECT_EQ(CEGUI::ImageManager::getSingleton().getImageCount(), images);
     EXPECT_EQ(engine.count("Texture_Load"), 0u) << "no image was decoded again";
     EXPECT_EQ(combo().getItemCount(), 10u);
+}
+
+// ---- the scene answering
+
+TEST_F(SceneTest, CloseButtonsCloseTheirWindowsAndReopenBringsThemBack) {
+    CEGUI::Window& reopen = window("Demo7/Reopen");
+    EXPECT_FALSE(reopen.isVisible()) << "nothing is closed yet";
+    for (const char* path : {"Demo7/Window1", "Demo7/Window3"}) {
+        auto& frameWindow = dynamic_cast<CEGUI::FrameWindow&>(window(path));
+        click(*frameWindow.getCloseButton());
+        EXPECT_FALSE(frameWindow.isVisible()) << path;
+        EXPECT_TRUE(reopen.isVisible());
+    }
+    EXPECT_TRUE(window("Demo7/Window2").isVisible());
+
+    click(reopen);
+    for (const char* path : {"Demo7/Window1", "Demo7/Window2", "Demo7/Window3"})
+        EXPECT_TRUE(window(path).isVisible()) << path;
+    EXPECT_FALSE(reopen.isVisible());
+}
+
+TEST_F(SceneTest, ReturnAndSendAddTheLineInThePlayersColourAndEmptyTheBox) {
+    CEGUI::Window& history = window("Demo7/Window3/History");
+    CEGUI::Window& message = window("Demo7/Window3/Message");
+    const CEGUI::String before = history.getText();
+    EXPECT_EQ(message.getText(), "") << "the box starts empty";
+
+    click(message);
+    type("gl hf");
+    press(olt::OLT_KEY_RETURN);
+    EXPECT_EQ(history.getText(), before + "\n" + chatLine("gl hf"));
+    EXPECT_EQ(message.getText(), "");
+    EXPECT_TRUE(message.isActive()) << "ready for the next line";
+
+    type("Gr\xC3\xBC\xC3\x9F" "e");
+    click(window("Demo7/Window3/Send"));
+    EXPECT_EQ(history.getText(), before + "\n" + chatLine("gl hf") + "\n" +
+                                     chatLine(CEGUI::String(reinterpret_cast<const CEGUI::utf8*>(
+                                         "Gr\xC3\xBC\xC3\x9F" "e"))));
+    EXPECT_EQ(message.getText(), "");
+
+    // Nothing to send: nothing is added.
+    const CEGUI::String sent = history.getText();
+    type("   ");
+    press(olt::OLT_KEY_KP_ENTER);
+    click(window("Demo7/Window3/Send"));
+    EXPECT_EQ(history.getText(), sent);
+}
+
+// What the player types is shown as typed: markup in it is text, so a tag
+// naming a font that does not exist cannot end the game.
+TEST_F(SceneTest, MarkupInAChatLineIsShownAsText) {
+    const CEGUI::String typed = "[font='nosuch'] \\o/ [colour='FFFF0000']red? [";
+    // As wide as the same text shown without any markup at all.
+    CEGUI::Window& history = window("Demo7/Window3/History");
+    const CEGUI::RenderedString parsed =
+        CEGUI::BasicRenderedStringParser().parse(chatLine(typed), nullptr, nullptr);
+    const CEGUI::RenderedString plain =
+        CEGUI::DefaultRenderedStringParser().parse("You: " + typed, nullptr, nullptr);
+    EXPECT_EQ(parsed.getHorizontalExtent(&history), plain.getHorizontalExtent(&history));
+
+    click(window("Demo7/Window3/Message"));
+    type(typed.c_str());
+    press(olt::OLT_KEY_RETURN);
+    frame();  // draws the new line
+    EXPECT_EQ(takeFrameException(), nullptr);
+}
+
+TEST_F(SceneTest, TheHintShowsWhileTheBoxIsEmptyAndNotTypedIn) {
+    CEGUI::Window& message = window("Demo7/Window3/Message");
+    CEGUI::Window& hint = *message.getChild("Hint");
+    EXPECT_TRUE(hint.isVisible());
+    EXPECT_EQ(hint.getText(), "Type a message");
+
+    click(message);
+    EXPECT_FALSE(hint.isVisible()) << "gone on focus";
+    click(window("Demo7/Window2/Refresh"));
+    EXPECT_TRUE(hint.isVisible()) << "back when the box loses the focus empty";
+
+    click(message);
+    type("x");
+    click(window("Demo7/Window2/Refresh"));
+    EXPECT_FALSE(hint.isVisible()) << "the box holds text";
+}
+
+TEST_F(SceneTest, EscapeClosesTheComboBoxsOpenList) {
+    click(*combo().getPushButton());
+    ASSERT_TRUE(combo().isDropDownListVisible());
+    const CEGUI::String choice = combo().getText();
+    press(olt::OLT_KEY_ESCAPE);
+    EXPECT_FALSE(combo().isDropDownListVisible());
+    EXPECT_EQ(combo().getText(), choice);
+}
+
+// At a new display size the background fills it and each window keeps to
+// its corner; at 800x600 the layout is as it was drawn.
+TEST_F(SceneTest, TheLayoutFollowsTheDisplaySize) {
+    struct Expected {
+        const char* path;
+        CEGUI::Rectf at800x600, at1024x768;
+    };
+    const Expected windows[] = {
+        {"Demo7/Window1", {24, 24, 294, 352}, {24, 24, 294, 352}},
+        {"Demo7/Window2", {314, 24, 776, 336}, {538, 24, 1000, 336}},
+        {"Demo7/Window3", {24, 372, 452, 560}, {24, 540, 452, 728}},
+    };
+    for (const Expected& w : windows)
+        EXPECT_EQ(window(w.path).getUnclippedOuterRect().get(), w.at800x600) << w.path;
+
+    engine.intStates[olt::OLT_INT_SCREEN_WIDTH] = 1024;
+    engine.intStates[olt::OLT_INT_SCREEN_HEIGHT] = 768;
+    frame();
+    EXPECT_EQ(root().getPixelSize(), CEGUI::Sizef(1024, 768));
+    for (const Expected& w : windows)
+        EXPECT_EQ(window(w.path).getUnclippedOuterRect().get(), w.at1024x768) << w.path;
 }
 
 }  // namespace
