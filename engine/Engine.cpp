@@ -438,8 +438,15 @@ bool Engine::start() {
     // under three days.
     for (std::uint64_t frame = framesSkipped_ + 1;; ++frame) {
         const bool open = pollEvents();
-        if (script_.play(frame, input_) || !open) {
+        const InputScript::WindowActions scripted = script_.play(frame, input_);
+        if (scripted.close || !open) {
             break;
+        }
+        if (scripted.width > 0) {
+            resizeWindow(scripted.width, scripted.height);
+        }
+        if (scripted.clipboard != nullptr) {
+            setClipboardText(scripted.clipboard->c_str());
         }
         clock_.tick();
         const bool stop = frameFunction_();

@@ -193,8 +193,38 @@ std::string parseKey(Arguments& args, Event& event, Kind kind) {
     return {};
 }
 
+// How often a held key repeats, then the key: "repeat 20 Backspace";
+// "repeat Backspace" is once.
+std::string parseRepeat(Arguments& args, Event& event) {
+    event.count = 1;
+    Arguments key = args;
+    const std::string_view first = key.word();
+    if (looksNumeric(first) && !key.done()) {
+        long long count = 0;
+        if (!parseInteger(first, 1, 1000, count)) {
+            return "expected a repeat count from 1 to 1000";
+        }
+        event.count = static_cast<int>(count);
+        return parseKey(key, event, Kind::Repeat);
+    }
+    return parseKey(args, event, Kind::Repeat);
+}
+
+std::string parseResize(Arguments& args, Event& event) {
+    event.kind = Kind::Resize;
+    long long width = 0, height = 0;
+    if (!parseInteger(args.word(), 1, InputScript::kMaxWindowEdge, width) ||
+        !parseInteger(args.word(), 1, InputScript::kMaxWindowEdge, height) || !args.done()) {
+        return "expected 'resize WIDTH HEIGHT', each from 1 to " +
+               std::to_string(InputScript::kMaxWindowEdge);
+    }
+    event.width = static_cast<int>(width);
+    event.height = static_cast<int>(height);
+    return {};
+}
+
+// The text is the rest of the line after one separator, as typed.
 std::string parseText(Arguments& args, Event& event) {
-    // The text is the rest of the line after one separator, as typed.
     event.kind = Kind::Text;
     event.text = std::string(args.raw());
     if (event.text.empty()) {
@@ -203,9 +233,17 @@ std::string parseText(Arguments& args, Event& event) {
     return {};
 }
 
-std::string parseClose(Arguments& args, Event& event) {
-    event.kind = Kind::Close;
-    return args.done() ? std::string() : "'close' takes nothing";
+// As for text, but an empty clipboard is a clipboard too.
+std::string parseClipboard(Arguments& args, Event& event) {
+    event.kind = Kind::Clipboard;
+    event.text = std::string(args.raw());
+    return {};
+}
+
+// A command of one word.
+std::string parseBare(Arguments& args, Event& event, Kind kind, const char* word) {
+    event.kind = kind;
+    return args.done() ? std::string() : "'" + std::string(word) + "' takes nothing";
 }
 
 struct Command {
@@ -221,8 +259,14 @@ const Command kCommands[] = {
     {"wheel", parseWheel},
     {"keydown", [](Arguments& a, Event& e) { return parseKey(a, e, Kind::KeyDown); }},
     {"keyup", [](Arguments& a, Event& e) { return parseKey(a, e, Kind::KeyUp); }},
+    {"repeat", parseRepeat},
     {"text", parseText},
-    {"close", parseClose},
+    {"focuslost", [](Arguments& a, Event& e) { return parseBare(a, e, Kind::FocusLost, "focuslost"); }},
+    {"leave", [](Arguments& a, Event& e) { return parseBare(a, e, Kind::Leave, "leave"); }},
+    {"enter", [](Arguments& a, Event& e) { return parseBare(a, e, Kind::Enter, "enter"); }},
+    {"resize", parseResize},
+    {"clipboard", parseClipboard},
+    {"close", [](Arguments& a, Event& e) { return parseBare(a, e, Kind::Close, "close"); }},
 };
 
 Parser parserOf(std::string_view word) {
@@ -337,8 +381,8 @@ bool InputScript::parse(std::string_view script, const std::string& name) {
     return true;
 }
 
-bool InputScript::play(std::uint64_t frame, Input& input) {
-    bool close = false;
+InputScript::WindowActions InputScript::play(std::uint64_t frame, Input& input) {
+    WindowActions actions;
     while (next_ < events_.size() && events_[next_].frame <= frame) {
         const Event& e = events_[next_++];
         switch (e.kind) {
@@ -349,11 +393,22 @@ bool InputScript::play(std::uint64_t frame, Input& input) {
         case Kind::Wheel: input.wheel(e.value); break;
         case Kind::KeyDown: input.key(e.value, true); break;
         case Kind::KeyUp: input.key(e.value, false); break;
+        case Kind::Repeat:
+            for (int i = 0; i < e.count; ++i) input.repeat(e.value);
+            break;
         case Kind::Text: input.type(e.text.c_str()); break;
-        case Kind::Close: close = true; break;
+        case Kind::FocusLost: input.loseFocus(); break;
+        case Kind::Leave: input.pointerInside(false); break;
+        case Kind::Enter: input.pointerInside(true); break;
+        case Kind::Resize:
+            actions.width = e.width;
+            actions.height = e.height;
+            break;
+        case Kind::Clipboard: actions.clipboard = &e.text; break;
+        case Kind::Close: actions.close = true; break;
         }
     }
-    return close;
+    return actions;
 }
 
 }  // namespace olt

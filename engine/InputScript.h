@@ -1,6 +1,7 @@
 // InputScript.h - scripted input for headless runs (ORLITH_INPUT): a
-// line-based file of per-frame mouse, wheel, key and text events, replayed
-// into the engine's input as if the user had made them.
+// line-based file of per-frame mouse, wheel, key, repeat, text, focus,
+// pointer, resize and clipboard events, replayed into the engine as if the
+// user had made them.
 #ifndef ORLITH_INPUT_SCRIPT_H
 #define ORLITH_INPUT_SCRIPT_H
 
@@ -20,15 +21,29 @@ public:
     // without end (ORLITH_INPUT=/dev/zero).
     static constexpr std::size_t kMaxBytes = 8u << 20;
 
-    enum class Kind { Frame, Move, Down, Up, Wheel, KeyDown, KeyUp, Text, Close };
+    static constexpr int kMaxWindowEdge = 16384;
+
+    enum class Kind {
+        Frame, Move, Down, Up, Wheel, KeyDown, KeyUp, Repeat, Text, FocusLost, Leave, Enter,
+        Resize, Clipboard, Close
+    };
     // What one command line says. `frame` is the frame it happens in; a
     // Frame command only moves the current frame and is not kept.
     struct Event {
         std::uint64_t frame = 0;
         Kind kind = Kind::Move;
-        float x = 0.0f, y = 0.0f;  // Move
-        int value = 0;             // button, wheel units or key code
-        std::string text;          // Text
+        float x = 0.0f, y = 0.0f;    // Move
+        int value = 0;               // button, wheel units or key code
+        int count = 0;               // Repeat: how many
+        int width = 0, height = 0;   // Resize
+        std::string text;            // Text, Clipboard
+    };
+
+    // What a frame's events ask of the window, beyond its input.
+    struct WindowActions {
+        bool close = false;
+        int width = 0, height = 0;              // a new size when width > 0
+        const std::string* clipboard = nullptr;  // text for the system clipboard
     };
 
     // Reads a regular file of at most kMaxBytes. False after one stderr
@@ -37,9 +52,9 @@ public:
     // The same for a script already in memory; `name` names it in messages.
     bool parse(std::string_view script, const std::string& name);
 
-    // Replays the events of frame `frame` (1 is the first) into input; true
-    // when the script closes the window in that frame.
-    bool play(std::uint64_t frame, Input& input);
+    // Replays the events of frame `frame` (1 is the first) into input and
+    // returns what they ask of the window (the last of each kind wins).
+    WindowActions play(std::uint64_t frame, Input& input);
     bool empty() const { return events_.empty(); }
     const std::vector<Event>& events() const { return events_; }
 

@@ -9,6 +9,16 @@
 #include <filesystem>
 #include <fstream>
 
+// The GL driver's libraries (Mesa's, LLVM's) keep dynamic thread-local
+// blocks that this toolchain's LeakSanitizer misreads when it scans at exit
+// ("Tracer caught signal 11" on a DTLS range starting at 0x10a0): whether it
+// happens depends on little more than where the test binary's code lies.
+// Without tracking dynamic TLS through __tls_get_addr the scan is sound; the
+// driver's own blocks are suppressed either way.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 namespace enginetest {
 
 namespace {

@@ -1,7 +1,7 @@
 // InputScriptTest.cpp - the input script's parser and reader: numbers are
-// decimal or 0x hex, never octal; every bad line is one message naming the
-// file and the line, with its bytes shown safely; only regular files of a
-// bounded size are read.
+// decimal or 0x hex, never octal; every command fills its event; every bad
+// line is one message naming the file and the line, with its bytes shown
+// safely; only regular files of a bounded size are read.
 #include "EngineFixture.h"
 
 #include "InputScript.h"
@@ -77,6 +77,37 @@ TEST(InputScript, EveryCommandFillsItsEvent) {
     EXPECT_EQ(p.events[6].kind, Kind::Close);
 }
 
+TEST(InputScript, TheWindowCommandsFillTheirEvents) {
+    const Parsed p = parse(
+        "repeat Backspace\n"
+        "repeat 20 Left\n"
+        "repeat 3 0x0E\n"
+        "repeat 2 Keypad 1\n"
+        "focuslost\n"
+        "leave\n"
+        "enter\n"
+        "resize 1024 768\n"
+        "clipboard  Gr\xC3\xBC\xC3\x9F" "e\n"
+        "clipboard\n");
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.events.size(), 10u);
+    const int repeats[4][2] = {{0x0E, 1}, {0xCB, 20}, {0x0E, 3}, {0x4F, 2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.events[i].kind, Kind::Repeat);
+        EXPECT_EQ(p.events[i].value, repeats[i][0]) << i;
+        EXPECT_EQ(p.events[i].count, repeats[i][1]) << i;
+    }
+    EXPECT_EQ(p.events[4].kind, Kind::FocusLost);
+    EXPECT_EQ(p.events[5].kind, Kind::Leave);
+    EXPECT_EQ(p.events[6].kind, Kind::Enter);
+    EXPECT_EQ(p.events[7].kind, Kind::Resize);
+    EXPECT_EQ(p.events[7].width, 1024);
+    EXPECT_EQ(p.events[7].height, 768);
+    EXPECT_EQ(p.events[8].kind, Kind::Clipboard);
+    EXPECT_EQ(p.events[8].text, " Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(p.events[9].text, "") << "an empty clipboard";
+}
+
 struct BadLine {
     const char* name;
     std::string script;
@@ -126,6 +157,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "test.input:1: expected a button: left, right, middle or 0-2: 'down 3'"},
         BadLine{"CloseWithArgument", "close now\n", "test.input:1: 'close' takes nothing: "
                                                    "'close now'"},
+        BadLine{"RepeatCountZero", "repeat 0 Left\n",
+                "test.input:1: expected a repeat count from 1 to 1000: 'repeat 0 Left'"},
+        BadLine{"RepeatWithoutKey", "repeat\n",
+                "test.input:1: expected a key code 1-255 or an SDL key name: 'repeat'"},
+        BadLine{"ResizeWithoutHeight", "resize 640\n",
+                "test.input:1: expected 'resize WIDTH HEIGHT', each from 1 to 16384: "
+                "'resize 640'"},
+        BadLine{"ResizeTooLarge", "resize 640 20000\n",
+                "test.input:1: expected 'resize WIDTH HEIGHT', each from 1 to 16384: "
+                "'resize 640 20000'"},
+        BadLine{"FocusLostWithArgument", "focuslost now\n",
+                "test.input:1: 'focuslost' takes nothing: 'focuslost now'"},
         BadLine{"UnknownCommand", "\n\njump 3\n", "test.input:3: unknown command: 'jump 3'"},
         // A NUL no longer cuts the line short, and raw bytes are not echoed
         // to the terminal.

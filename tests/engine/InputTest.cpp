@@ -288,6 +288,55 @@ TEST_F(InputTest, WindowStatesReachTheWindow) {
     EXPECT_EQ(System_GetState(OLT_INT_SCREEN_WIDTH), 32);
 }
 
+// The script's window commands go the way real events do: what the frame
+// function sees in their frame is what it would see from the system.
+TEST_F(InputTest, ScriptedRepeatsFocusPointerResizeAndClipboardArriveInTheirFrames) {
+    enginetest::TempDir dir;
+    const enginetest::ScopedEnv script(
+        "ORLITH_INPUT", dir.write("window.input",
+                                  "keydown Backspace\n"
+                                  "down left\n"
+                                  "frame 2\n"
+                                  "repeat 4 Backspace\n"
+                                  "leave\n"
+                                  "frame 3\n"
+                                  "focuslost\n"
+                                  "enter\n"
+                                  "resize 100 50\n"
+                                  "clipboard pasted \xE2\x82\xAC\n"
+                                  "frame 4\n"
+                                  "close\n").c_str());
+    ASSERT_TRUE(startEngine(64, 32));
+    struct Seen {
+        bool down, up, mouseUp;
+        int repeats;
+        bool left, entered;
+        int width, height;
+        std::string clipboard;
+    };
+    std::vector<Seen> seen;
+    run([&] {
+        seen.push_back({Input_IsKeyDown(OLT_KEY_BACKSPACE), Input_IsKeyUp(OLT_KEY_BACKSPACE),
+                        Input_IsMouseUp(0), Input_GetKeyRepeats(OLT_KEY_BACKSPACE),
+                        Input_HasMouseLeft(), Input_HasMouseEntered(),
+                        System_GetState(OLT_INT_SCREEN_WIDTH),
+                        System_GetState(OLT_INT_SCREEN_HEIGHT), Clipboard_GetText()});
+        return false;
+    });
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].down);
+    EXPECT_EQ(seen[1].repeats, 4);
+    EXPECT_FALSE(seen[1].down);
+    EXPECT_TRUE(seen[1].left);
+    EXPECT_TRUE(seen[2].up) << "focus loss releases the held key";
+    EXPECT_TRUE(seen[2].mouseUp) << "and the held button";
+    EXPECT_TRUE(seen[2].entered);
+    EXPECT_EQ(seen[1].width, 64);
+    EXPECT_EQ(seen[2].width, 100);
+    EXPECT_EQ(seen[2].height, 50);
+    EXPECT_EQ(seen[2].clipboard, "pasted \xE2\x82\xAC");
+}
+
 // Offscreen, SDL keeps the clipboard itself; under X11 it is the desktop's
 // (the real-window test pastes between the demo and xclip).
 TEST_F(InputTest, ClipboardTextRoundTripsAsUtf8) {
