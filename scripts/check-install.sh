@@ -146,4 +146,4 @@ else
     || fail "orlith-demo from the package ended with status $?"
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -q orlith > /dev/null
 fi
-step "passed; screenshots and the install tree in $out"
+step "passed in ${SECONDS} s; screenshots and the install tree in $out"
