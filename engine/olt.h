@@ -2,10 +2,15 @@
 // input, scenes and batch drawing, textures and file resources.
 //
 // Implemented:
-//  [x] One window with an OpenGL 3.3 core context (SDL2); without a display,
-//      SDL's offscreen driver over EGL, with the same pixels.
+//  [x] One window with an OpenGL 3.3 core context (SDL2), resizable on request,
+//      its pointer shown or hidden; without a display, SDL's offscreen driver
+//      over EGL, with the same pixels.
 //  [x] The frame loop, paced or unpaced; the time between frames.
-//  [x] Mouse position, wheel and three buttons; keys as CEGUI scan codes; typed UTF-8.
+//  [x] Input: the pointer, its leaving and entering, wheel and three buttons;
+//      keys by their place (OLT_KEY, the scan codes CEGUI uses) with the
+//      system's auto-repeat, all released when the window loses the focus;
+//      typed UTF-8, and where an input method should show its candidates.
+//  [x] The system clipboard's text.
 //  [x] Scenes on the screen and on render-target textures, nested; clearing,
 //      clipping rectangles, transforms (pivot, translation, rotation about z,
 //      scale); triangle batches in two blend modes, nearest or bilinear.
@@ -14,7 +19,8 @@
 //  [x] Resource directories searched for whole files.
 // Not implemented:
 //  [ ] Mipmaps (asked for, ignored); depth (z is ignored); more than one window.
-//  [ ] Gamepads, sound, threads: everything runs on the thread that calls System_Start.
+//  [ ] Gamepads, sound, clipboard data other than text.
+//  [ ] Threads: everything runs on the thread that calls System_Start.
 //
 // Functions other than Engine_Create, System_SetState and Engine_Release need
 // an initiated engine. ORLITH_VERSION_MAJOR/MINOR/PATCH are in <orlith/version.h>.

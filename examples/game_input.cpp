@@ -1,8 +1,9 @@
 // game_input.cpp - the input forwarding a game needs: every event goes to the
 // GUI first, and the game gets only what the GUI leaves. The arrow keys move
 // a square and a click on the playfield puts it there, but not while the
-// pointer is over a window or an edit box has the keyboard. Adds the wheel and
-// the whole of UTF-8 text to what minimal.cpp forwards.
+// pointer is over a window or an edit box has the keyboard. On top of what
+// minimal.cpp forwards: key repeats, the clipboard shortcuts, the wheel, the
+// whole of UTF-8, CEGUI's own pointer and a window the player may resize.
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <orlith/olt.h>
@@ -33,15 +34,36 @@ bool guiHasKeyboard(CEGUI::GUIContext& gui) {
     return dynamic_cast<CEGUI::Editbox*>(active) || dynamic_cast<CEGUI::MultiLineEditbox*>(active);
 }
 
-void forwardInput(CEGUI::GUIContext& gui) {
+// Ctrl+C, X and V become CEGUI's copy, cut and paste, which bootstrapSystem
+// put over the system clipboard. True when the GUI took the key.
+bool pressKey(CEGUI::GUIContext& gui, int key) {
+    if (gui.getSystemKeys().isPressed(CEGUI::SystemKeys::Control)) {
+        if (key == olt::OLT_KEY_C) return gui.injectCopyRequest();
+        if (key == olt::OLT_KEY_X) return gui.injectCutRequest();
+        if (key == olt::OLT_KEY_V) return gui.injectPasteRequest();
+    }
+    return gui.injectKeyDown(static_cast<CEGUI::Key::Scan>(key));  // the codes agree
+}
+
+void forwardInput(CEGUI::System& system, CEGUI::GUIContext& gui) {
+    const CEGUI::Sizef size(static_cast<float>(olt::System_GetState(olt::OLT_INT_SCREEN_WIDTH)),
+                            static_cast<float>(olt::System_GetState(olt::OLT_INT_SCREEN_HEIGHT)));
+    if (size.d_width > 0 && size.d_height > 0 && size != system.getRenderer()->getDisplaySize())
+        system.notifyDisplaySizeChanged(size);  // the player resized the window
+
     const float x = olt::Input_GetMousePosX(), y = olt::Input_GetMousePosY();
     gui.injectMousePosition(x, y);
+    if (olt::Input_HasMouseLeft()) {  // CEGUI's pointer only while the system's is inside
+        gui.injectMouseLeaves();
+        gui.getMouseCursor().hide();
+    }
+    if (olt::Input_HasMouseEntered()) gui.getMouseCursor().show();
+    if (olt::Input_GetMouseWheel() != 0)  // 120 units a notch; CEGUI counts notches
+        gui.injectMouseWheelChange(static_cast<float>(olt::Input_GetMouseWheel()) / 120.0f);
     // Where the root window shows, the pointer is over the playfield.
     CEGUI::Window* const root = gui.getRootWindow();
     CEGUI::Window* const under = gui.getWindowContainingMouse();
     const bool overGui = under != nullptr && under != root;
-    if (olt::Input_GetMouseWheel() != 0)  // 120 units a notch; CEGUI counts notches
-        gui.injectMouseWheelChange(static_cast<float>(olt::Input_GetMouseWheel()) / 120.0f);
     for (int b = 0; b < 3; ++b) {
         const auto button = static_cast<CEGUI::MouseButton>(b);
         if (olt::Input_IsMouseDown(b)) {
@@ -56,16 +78,17 @@ void forwardInput(CEGUI::GUIContext& gui) {
         }
         if (olt::Input_IsMouseUp(b)) gui.injectMouseButtonUp(button);
     }
+
     for (int k = 1; k < 256; ++k) {
-        const auto key = static_cast<CEGUI::Key::Scan>(k);
-        if (olt::Input_IsKeyDown(k) && !gui.injectKeyDown(key) && !guiHasKeyboard(gui))
-            held[k] = true;
+        if (olt::Input_IsKeyDown(k) && !pressKey(gui, k) && !guiHasKeyboard(gui)) held[k] = true;
+        for (int r = olt::Input_GetKeyRepeats(k); r > 0; --r) pressKey(gui, k);
         // Always released, so a key held while the GUI took the focus cannot stick.
         if (olt::Input_IsKeyUp(k)) {
-            gui.injectKeyUp(key);
+            gui.injectKeyUp(static_cast<CEGUI::Key::Scan>(k));
             held[k] = false;
         }
     }
+
     const auto* text = reinterpret_cast<const unsigned char*>(olt::Input_GetChar());
     char32_t c = 0;
     while (const int length = decodeUtf8(text, c)) {
@@ -91,10 +114,10 @@ bool frame() {
         const float elapsed = olt::Timer_GetDelta();
         system.injectTimePulse(elapsed);
         system.getDefaultGUIContext().injectTimePulse(elapsed);
-        forwardInput(system.getDefaultGUIContext());
+        forwardInput(system, system.getDefaultGUIContext());
         const float step = 200.0f * elapsed;  // pixels a second
-        playerX += step * (held[CEGUI::Key::ArrowRight] - held[CEGUI::Key::ArrowLeft]);
-        playerY += step * (held[CEGUI::Key::ArrowDown] - held[CEGUI::Key::ArrowUp]);
+        playerX += step * (held[olt::OLT_KEY_RIGHT] - held[olt::OLT_KEY_LEFT]);
+        playerY += step * (held[olt::OLT_KEY_DOWN] - held[olt::OLT_KEY_UP]);
         // The game draws first: the GUI leaves clipping and the transform set.
         drawPlayer();
         system.renderAllGUIContexts();
@@ -110,6 +133,8 @@ bool frame() {
 int main() {
     if (!olt::Engine_Create(32)) return 1;
     olt::System_SetState(olt::OLT_CHAR_WINDOW_TITLE, "Orlith + CEGUI: game input");
+    olt::System_SetState(olt::OLT_BOOL_RESIZABLE, true);
+    olt::System_SetState(olt::OLT_BOOL_HIDE_CURSOR, true);  // CEGUI draws the pointer
     olt::System_SetState(olt::OLT_BOOL_FUN_FRAME, frame);
     if (!olt::System_Initiate()) {
         olt::Engine_Release();
@@ -126,7 +151,7 @@ int main() {
         CEGUI::Window* chat = gui.getRootWindow()->createChild("TaharezLook/FrameWindow");
         chat->setArea({0.02f, 0}, {0.02f, 0}, {0.45f, 0}, {0.3f, 0});
         chat->setText("Chat: click here to type");
-        chat->createChild("TaharezLook/Editbox")->setArea({0.05f, 0}, {0.55f, 0}, {0.9f, 0}, {0.3f, 0});
+        chat->createChild("TaharezLook/Editbox")->setArea({0, 20}, {1, -70}, {1, -40}, {0, 32});
         failed = !olt::System_Start() || failed;
     } catch (const CEGUI::Exception&) {
         failed = true;

@@ -20,9 +20,11 @@ static bool frame() {  // once a frame; true ends the loop
             if (olt::Input_IsMouseDown(b)) gui.injectMouseButtonDown(CEGUI::MouseButton(b));
             if (olt::Input_IsMouseUp(b)) gui.injectMouseButtonUp(CEGUI::MouseButton(b));
         }
-        for (int k = 1; k < 256; ++k) {  // the engine's key codes are CEGUI's
-            if (olt::Input_IsKeyDown(k)) gui.injectKeyDown(CEGUI::Key::Scan(k));
-            if (olt::Input_IsKeyUp(k)) gui.injectKeyUp(CEGUI::Key::Scan(k));
+        for (int k = 1; k < 256; ++k) {
+            const auto key = CEGUI::Key::Scan(k);  // the engine's key codes are CEGUI's
+            if (olt::Input_IsKeyDown(k)) gui.injectKeyDown(key);
+            for (int r = olt::Input_GetKeyRepeats(k); r > 0; --r) gui.injectKeyDown(key);
+            if (olt::Input_IsKeyUp(k)) gui.injectKeyUp(key);
         }
         for (const char* c = olt::Input_GetChar(); *c; ++c)  // typed text: ASCII here,
             if ((*c & 0x80) == 0) gui.injectChar(CEGUI::utf32(*c));  // UTF-8 in game_input.cpp
@@ -43,12 +45,11 @@ int main() {
             olt::Resource_AddPath((ORLITH_CEGUI_DATAFILES + std::string(dir)).c_str());
         CEGUI::SchemeManager::getSingleton().createFromFile("TaharezLook.scheme");
         CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
-        gui.getMouseCursor().setDefaultImage("TaharezLook/MouseArrow");
         gui.setRootWindow(CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow"));
         CEGUI::Window* window = gui.getRootWindow()->createChild("TaharezLook/FrameWindow");
         window->setArea({0.25f, 0}, {0.3f, 0}, {0.5f, 0}, {0.2f, 0});  // x, y, width, height
         window->setText("Orlith says hello");
-        window->createChild("TaharezLook/Editbox")->setArea({0.1f, 0}, {0.3f, 0}, {0.8f, 0}, {0.4f, 0});
+        window->createChild("TaharezLook/Editbox")->setArea({0, 20}, {0, 25}, {1, -40}, {0, 32});
         failed = !olt::System_Start() || failed;
     } catch (const CEGUI::Exception&) {
         failed = true;

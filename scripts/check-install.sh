@@ -82,17 +82,20 @@ unset PKG_CONFIG_PATH
 # Runs an example headless with its input script; its screenshot goes to $out.
 run_example() {  # directory, example, screenshot name
   local shot=$out/$3.png
-  (cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=24 \
+  (cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=34 \
      ORLITH_INPUT="$root/tests/install/$2.input" ORLITH_SCREENSHOT="$shot" "$1/$2" > /dev/null) \
     || fail "$1/$2 ended with status $?"
   [ "$(identify -format '%wx%h' "$shot")" = 800x600 ] || fail "$shot is not 800x600"
 }
 pixel() { convert "$1" -format "%[pixel:p{$2}]" info:; }
-# The typed text shows in the edit box; the click moved the square and the
-# arrow key held while the chat had the keyboard did not.
+# The typed text shows in the edit box (in game_input's twice, copied and
+# pasted); the click moved the square, and the arrow key held while the chat
+# had the keyboard did not.
 check_shots() {  # minimal screenshot, game_input screenshot
-  [ "$(convert "$1" -crop 90x24+245+240 -format %k info:)" -gt 20 ] \
+  [ "$(convert "$1" -crop 90x20+228+236 -format %k info:)" -gt 20 ] \
     || fail "$1: no typed text in the edit box"
+  [ "$(convert "$2" -crop 90x20+152+127 -format %k info:)" -gt 20 ] \
+    || fail "$2: the copied text was not pasted"
   [ "$(pixel "$2" 600,400)" = "srgba(224,176,64,1)" ] || fail "$2: the square is not at the click"
   [ "$(pixel "$2" 400,450)" = "srgba(32,80,48,1)" ] || fail "$2: the square is still at its start"
 }

@@ -11,8 +11,9 @@
 //  [x] Textures from image files (through OrlithImageCodec and the engine's
 //      decoder: TGA, PNG, JPEG, BMP), from PF_RGB and PF_RGBA memory, and
 //      blitFromMemory.
-//  [x] OrlithResourceProvider (the engine's resource directories) and
-//      bootstrapSystem()/destroySystem().
+//  [x] OrlithResourceProvider (the engine's resource directories),
+//      OrlithClipboardProvider (the system clipboard's text) and
+//      bootstrapSystem()/destroySystem(), which install both.
 // Not implemented:
 //  [ ] Texture::blitToMemory throws; other pixel formats are refused.
 //  [ ] unprojectPoint writes nothing: the mouse is not mapped into rotated
