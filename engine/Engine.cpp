@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -431,8 +432,18 @@ bool Engine::start() {
         std::fprintf(stderr, "orlith: System_Start: no frame function is set\n");
         return false;
     }
+    // However the loop ends (an exception from a frame included), it is
+    // over: the engine can be started again or released.
+    struct Running {
+        Engine& engine;
+        ~Running() {
+            engine.running_ = false;
+            engine.framesSkipped_ = 0;
+        }
+    } running{*this};
     running_ = true;
     bool captured = false;
+    bool frameThrew = false;
     clock_.start();
     // 64 bits: an unpaced run at 10,000 frames a second would wrap an int in
     // under three days.
@@ -449,7 +460,18 @@ bool Engine::start() {
             setClipboardText(scripted.clipboard->c_str());
         }
         clock_.tick();
-        const bool stop = frameFunction_();
+        bool stop = true;
+        // The frame function is the game's: whatever it throws ends the loop
+        // here rather than unwinding through a C interface.
+        try {
+            stop = frameFunction_();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "orlith: System_Start: the frame function threw: %s\n", e.what());
+            frameThrew = true;
+        } catch (...) {
+            std::fprintf(stderr, "orlith: System_Start: the frame function threw\n");
+            frameThrew = true;
+        }
         renderer_.endFrame();
         if (!settings_.screenshot.empty()) {
             // Read before the swap: afterwards the back buffer is undefined.
@@ -468,9 +490,7 @@ bool Engine::start() {
         }
         clock_.pace(rate);
     }
-    running_ = false;
-    framesSkipped_ = 0;
-    return !captured || writeScreenshot();
+    return !frameThrew && (!captured || writeScreenshot());
 }
 
 bool Engine::pollEvents() {

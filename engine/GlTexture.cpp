@@ -4,6 +4,7 @@
 #include "BatchRenderer.h"
 
 #include <cstdint>
+#include <new>
 
 namespace olt {
 
@@ -74,7 +75,12 @@ std::uint32_t* GlTexture::lock(bool readOnly, int x, int y, int width, int heigh
     owner_.flushIfUses(this);
 
     // Rows lie width_ apart in the copy; only the locked rows are held.
-    copy_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height));
+    // Without the memory for it the lock fails, as the interface promises.
+    try {
+        copy_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     std::uint32_t* first = copy_.data() + x;
     owner_.gl().bindFramebuffer(framebuffer_, width_, height_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

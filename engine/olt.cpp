@@ -1,11 +1,17 @@
 // olt.cpp - the flat olt interface over the engine object. Calls made with
 // no engine, or before System_Initiate where they need it, do nothing and
-// return the type's empty value.
+// return the type's empty value. No call lets an exception out: its caller
+// may be C, or CEGUI half way through a load; a failure (std::bad_alloc,
+// mostly) is one stderr line and the call's failure value.
 #include "olt.h"
 
 #include "Engine.h"
 #include "GlTexture.h"
 #include "ImageDecoder.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
 
 namespace olt {
 
@@ -16,20 +22,53 @@ Engine* initiated() {
     return engine != nullptr && engine->initiated() ? engine : nullptr;
 }
 
+void report(const char* function, const char* what) noexcept {
+    std::fprintf(stderr, "orlith: %s: %s\n", function, what);
+}
+
+// Runs the body; an exception becomes a message and the failure value.
+template <typename Result, typename Body>
+Result guarded(const char* function, Result failure, Body body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        report(function, e.what());
+    } catch (...) {
+        report(function, "unknown exception");
+    }
+    return failure;
+}
+
+template <typename Body>
+void guarded(const char* function, Body body) noexcept {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        report(function, e.what());
+    } catch (...) {
+        report(function, "unknown exception");
+    }
+}
+
+// Why the last Texture_Load gave null.
+std::string loadError;
+
 }  // namespace
 
 bool Engine_Create(int colourDepth) {
-    return Engine::create(colourDepth);
+    return guarded("Engine_Create", false, [&] { return Engine::create(colourDepth); });
 }
 
 void Engine_Release() {
-    Engine::destroy();
+    guarded("Engine_Release", [] { Engine::destroy(); });
 }
 
 void System_SetState(OLT_STATE_CHAR state, const char* value) {
-    if (Engine* e = Engine::instance(); e != nullptr && state == OLT_CHAR_WINDOW_TITLE) {
-        e->setTitle(value);
-    }
+    guarded("System_SetState", [&] {
+        if (Engine* e = Engine::instance(); e != nullptr && state == OLT_CHAR_WINDOW_TITLE) {
+            e->setTitle(value);
+        }
+    });
 }
 
 void System_SetState(OLT_STATE_BOOL_FUN state, oltBoolFunction value) {
@@ -61,13 +100,17 @@ bool System_GetState(OLT_STATE_BOOL state) {
 }
 
 bool System_Initiate() {
-    Engine* e = Engine::instance();
-    return e != nullptr && e->initiate();
+    return guarded("System_Initiate", false, [] {
+        Engine* e = Engine::instance();
+        return e != nullptr && e->initiate();
+    });
 }
 
 bool System_Start() {
-    Engine* e = Engine::instance();
-    return e != nullptr && e->start();
+    return guarded("System_Start", false, [] {
+        Engine* e = Engine::instance();
+        return e != nullptr && e->start();
+    });
 }
 
 // ---------------------------------------------------------------- timer and input
@@ -153,96 +196,136 @@ bool Clipboard_SetText(const char* text) {
 // ---------------------------------------------------------------- drawing
 
 bool Graph_BeginScene(oltTexture* target) {
-    Engine* e = initiated();
-    return e != nullptr && e->renderer().beginScene(static_cast<GlTexture*>(target));
+    return guarded("Graph_BeginScene", false, [&] {
+        Engine* e = initiated();
+        return e != nullptr && e->renderer().beginScene(static_cast<GlTexture*>(target));
+    });
 }
 
 void Graph_EndScene() {
-    if (Engine* e = initiated()) {
-        e->renderer().endScene();
-    }
+    guarded("Graph_EndScene", [] {
+        if (Engine* e = initiated()) {
+            e->renderer().endScene();
+        }
+    });
 }
 
 void Graph_Clear(std::uint32_t argb) {
-    if (Engine* e = initiated()) {
-        e->renderer().clear(argb);
-    }
+    guarded("Graph_Clear", [&] {
+        if (Engine* e = initiated()) {
+            e->renderer().clear(argb);
+        }
+    });
 }
 
 void Graph_SetClipping(int x, int y, int width, int height) {
-    if (Engine* e = initiated()) {
-        e->renderer().setClipping(x, y, width, height);
-    }
+    guarded("Graph_SetClipping", [&] {
+        if (Engine* e = initiated()) {
+            e->renderer().setClipping(x, y, width, height);
+        }
+    });
 }
 
 void Graph_DisableClipping() {
-    if (Engine* e = initiated()) {
-        e->renderer().disableClipping();
-    }
+    guarded("Graph_DisableClipping", [] {
+        if (Engine* e = initiated()) {
+            e->renderer().disableClipping();
+        }
+    });
 }
 
 void Graph_SetTransform(float pivotX, float pivotY, float translationX, float translationY,
                         float rotation, float scaleX, float scaleY) {
-    if (Engine* e = initiated()) {
-        e->renderer().setTransform(pivotX, pivotY, translationX, translationY, rotation, scaleX,
-                                   scaleY);
-    }
+    guarded("Graph_SetTransform", [&] {
+        if (Engine* e = initiated()) {
+            e->renderer().setTransform(pivotX, pivotY, translationX, translationY, rotation,
+                                       scaleX, scaleY);
+        }
+    });
 }
 
 void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* texture,
                        BLEND_MODE blend) {
-    if (Engine* e = initiated()) {
-        // Every oltTexture comes from this engine, so the cast is exact.
-        e->renderer().renderBatch(vertices, primitives, static_cast<GlTexture*>(texture), blend);
-    }
+    guarded("Graph_RenderBatch", [&] {
+        if (Engine* e = initiated()) {
+            // Every oltTexture comes from this engine, so the cast is exact.
+            e->renderer().renderBatch(vertices, primitives, static_cast<GlTexture*>(texture),
+                                      blend);
+        }
+    });
 }
 
 // ---------------------------------------------------------------- textures
 
 oltTexture* Texture_Create(int width, int height) {
-    Engine* e = initiated();
-    return e != nullptr ? e->renderer().createTexture(width, height, nullptr, false, false)
-                        : nullptr;
+    return guarded("Texture_Create", static_cast<oltTexture*>(nullptr), [&]() -> oltTexture* {
+        Engine* e = initiated();
+        return e != nullptr ? e->renderer().createTexture(width, height, nullptr, false, false)
+                            : nullptr;
+    });
 }
 
 oltTexture* Texture_CreateRenderTarget(int width, int height, bool, bool linear) {
-    Engine* e = initiated();
-    return e != nullptr ? e->renderer().createTexture(width, height, nullptr, true, linear)
-                        : nullptr;
+    return guarded("Texture_CreateRenderTarget", static_cast<oltTexture*>(nullptr),
+                   [&]() -> oltTexture* {
+                       Engine* e = initiated();
+                       return e != nullptr ? e->renderer().createTexture(width, height, nullptr,
+                                                                         true, linear)
+                                           : nullptr;
+                   });
 }
 
 oltTexture* Texture_Load(const char* data, std::uint32_t, std::uint32_t size) {
-    Engine* e = initiated();
-    ImageDecoder::Image image;
-    if (e == nullptr || !ImageDecoder::decode(data, size, image)) {
-        return nullptr;
-    }
-    return e->renderer().createTexture(image.width, image.height, image.pixels.data(), false,
-                                       false);
+    return guarded("Texture_Load", static_cast<oltTexture*>(nullptr), [&]() -> oltTexture* {
+        loadError.clear();
+        Engine* e = initiated();
+        if (e == nullptr) {
+            loadError = "the engine is not initiated";
+            return nullptr;
+        }
+        ImageDecoder::Image image;
+        if (!ImageDecoder::decode(data, size, e->renderer().maxTextureSize(), image, loadError)) {
+            return nullptr;
+        }
+        oltTexture* texture = e->renderer().createTexture(image.width(), image.height(),
+                                                          image.pixels(), false, false);
+        if (texture == nullptr) {
+            loadError = "the graphics driver could not make a " + std::to_string(image.width()) +
+                        " x " + std::to_string(image.height()) + " texture";
+        }
+        return texture;
+    });
+}
+
+const char* Texture_GetLoadError() {
+    return loadError.c_str();
 }
 
 // ---------------------------------------------------------------- resources
 
 void Resource_AddPath(const char* directory) {
-    if (Engine* e = Engine::instance()) {
-        e->resources().addPath(directory);
-    }
+    guarded("Resource_AddPath", [&] {
+        if (Engine* e = Engine::instance()) {
+            e->resources().addPath(directory);
+        }
+    });
 }
 
 bool Resource_IsExist(const char* name) {
-    Engine* e = Engine::instance();
-    return e != nullptr && e->resources().exists(name);
+    return guarded("Resource_IsExist", false, [&] {
+        Engine* e = Engine::instance();
+        return e != nullptr && e->resources().exists(name);
+    });
 }
 
 void* Resource_Load(const char* name, std::uint32_t* size) {
-    Engine* e = Engine::instance();
-    if (e == nullptr) {
-        if (size != nullptr) {
-            *size = 0;
-        }
-        return nullptr;
+    if (size != nullptr) {
+        *size = 0;
     }
-    return e->resources().load(name, size);
+    return guarded("Resource_Load", static_cast<void*>(nullptr), [&]() -> void* {
+        Engine* e = Engine::instance();
+        return e != nullptr ? e->resources().load(name, size) : nullptr;
+    });
 }
 
 void Resource_Free(void* data) {

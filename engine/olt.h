@@ -275,9 +275,13 @@ oltTexture* Texture_Create(int width, int height);
 // sampling when drawn. Null on the same failures as Texture_Create.
 oltTexture* Texture_CreateRenderTarget(int width, int height, bool mipmaps, bool linear);
 // Decodes an image file held in memory (TGA, PNG, JPEG, BMP). `flags` is
-// reserved (0). Null when the bytes are not an image the engine reads, or
-// are damaged or cut short.
+// reserved (0). Null when the bytes are not an image the engine reads, are
+// damaged or cut short, declare more pixels a side than the maximum texture
+// size (checked before anything is decoded), or memory runs out.
 oltTexture* Texture_Load(const char* data, std::uint32_t flags, std::uint32_t size);
+// Why the last Texture_Load gave null, in a few words ("the PNG file is cut
+// short"); "" after one that succeeded. Valid until the next Texture_Load.
+const char* Texture_GetLoadError();
 
 // ---------------------------------------------------------------- resources
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace olt;
@@ -84,6 +85,22 @@ TEST_F(Loop, AnUnwritableScreenshotFailsTheRunWithAMessage) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         TearDown();
     }
+}
+
+// The frame function is the game's; what it throws stops at the C interface:
+// the loop ends, System_Start says so and fails, and the engine can run again.
+TEST_F(Loop, AFrameFunctionThatThrowsEndsTheLoopAndFailsTheStart) {
+    ASSERT_TRUE(startEngine());
+    int frames = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(run([&]() -> bool {
+        if (++frames == 2) throw std::runtime_error("the game broke");
+        return false;
+    }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "orlith: System_Start: the frame function threw: the game broke\n");
+    EXPECT_EQ(frames, 2);
+    EXPECT_TRUE(run([] { return true; })) << "the loop can start again";
 }
 
 // The frame counter is 64 bits: past 2^31 frames scripted input still

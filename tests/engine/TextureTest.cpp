@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <fstream>
@@ -283,6 +284,141 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Textures, NullImageDataGivesNull) {
     EXPECT_EQ(Texture_Load(nullptr, 0, 100), nullptr);
+    EXPECT_STREQ(Texture_GetLoadError(), "no data (an empty file)");
+    const std::string png = saved("PNG", 3, 2, kImage);
+    oltTexture* t = Texture_Load(png.data(), 0, static_cast<std::uint32_t>(png.size()));
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(Texture_GetLoadError(), "") << "a success clears the last error";
+    t->release();
 }
+
+// ---------------------------------------------------------------- hostile files
+
+std::string be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+std::string le16(unsigned v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+
+std::string le32(std::uint32_t v) {
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
+
+// A PNG chunk; the CRC is not checked before decoding, so it is left zero.
+std::string chunk(const char* type, const std::string& data) {
+    return be32(static_cast<std::uint32_t>(data.size())) + type + data + std::string(4, '\0');
+}
+
+std::string pngStart(std::uint32_t width, std::uint32_t height) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", be32(width) + be32(height) + std::string("\x08\x06\0\0\0", 5));
+}
+
+std::string bmpHeader(std::int32_t width, std::int32_t height) {
+    return "BM" + le32(0) + le32(0) + le32(54) + le32(40) +
+           le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) +
+           le16(1) + le16(32) + le32(0) + std::string(20, '\0');
+}
+
+std::string jpegDeclaring(unsigned width, unsigned height) {
+    const std::string sof = std::string("\xFF\xC0\0\x0B\x08", 5) +
+                            static_cast<char>(height >> 8) + static_cast<char>(height & 0xFF) +
+                            static_cast<char>(width >> 8) + static_cast<char>(width & 0xFF) +
+                            std::string("\x01\x01\x11\x00", 4);
+    return std::string("\xFF\xD8", 2) + sof + std::string("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10) +
+           std::string(200, '\x55') + "\xFF\xD9";
+}
+
+int maxSide() {
+    return System_GetState(OLT_INT_MAX_TEXTURE_SIZE);
+}
+
+struct HostileCase {
+    const char* name;
+    std::string (*bytes)();
+    const char* why;  // what Texture_GetLoadError says, in part
+};
+
+class HostileImages : public Textures, public ::testing::WithParamInterface<HostileCase> {};
+
+// Each file lies about itself. Each is refused from its header or its
+// structure, before a decoder sees it: quickly, and without the memory its
+// declared size would take (ru_maxrss is the process's peak, and each test
+// runs in a process of its own under ctest).
+TEST_P(HostileImages, AreRefusedBeforeDecodingWithAReason) {
+    const std::string bytes = GetParam().bytes();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(Texture_Load(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size())), nullptr);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_NE(std::string(Texture_GetLoadError()).find(GetParam().why), std::string::npos)
+        << Texture_GetLoadError();
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB more at the peak";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileImages,
+    ::testing::Values(
+        // 41 bytes: an ancillary chunk whose length runs past the end made
+        // libpng, reading through SDL_image, loop for ever.
+        HostileCase{"PngChunkPastTheEnd",
+                    [] { return pngStart(4, 4) + be32(0x10000u) + "zTXt"; }, "cut short"},
+        HostileCase{"PngWithoutEnd",
+                    [] { return pngStart(4, 4) + chunk("IDAT", std::string(60, '\0')); },
+                    "cut short"},
+        HostileCase{"PngOfUnnamedChunk",
+                    [] { return pngStart(4, 4) + chunk("I\x01AT", "") + chunk("IEND", ""); },
+                    "damaged"},
+        // Decompression bombs: a few hundred bytes that declare gigabytes.
+        HostileCase{"Png20000Square",
+                    [] {
+                        return pngStart(20000, 20000) + chunk("IDAT", std::string(300, '\x78')) +
+                               chunk("IEND", "");
+                    },
+                    "larger than the largest texture"},
+        HostileCase{"PngOneWiderThanTheMaximum",
+                    [] {
+                        return pngStart(static_cast<std::uint32_t>(maxSide()) + 1, 1) +
+                               chunk("IDAT", std::string(300, '\x78')) + chunk("IEND", "");
+                    },
+                    "larger than the largest texture"},
+        HostileCase{"PngWithTooLittleData",
+                    [] {
+                        return pngStart(8000, 8000) + chunk("IDAT", std::string(300, '\x78')) +
+                               chunk("IEND", "");
+                    },
+                    "too little image data"},
+        HostileCase{"Bmp30000Square", [] { return bmpHeader(30000, 30000) + "ab"; },
+                    "larger than the largest texture"},
+        HostileCase{"BmpPixelsMissing", [] { return bmpHeader(8000, -8000) + "abcd"; },
+                    "cut short"},
+        HostileCase{"Jpeg30000Square", [] { return jpegDeclaring(30000, 30000); },
+                    "larger than the largest texture"},
+        HostileCase{"JpegWithTooLittleData", [] { return jpegDeclaring(16000, 16000); },
+                    "too little image data"},
+        HostileCase{"JpegWithoutEnd",
+                    [] {
+                        const std::string j = jpegDeclaring(16, 16);
+                        return j.substr(0, j.size() - 2);
+                    },
+                    "cut short"},
+        // SDL_image skips a colour map for any non-zero byte 1, not only 1:
+        // 42 bytes declaring a 100-entry map decoded as a transparent image.
+        HostileCase{"TgaColourMapPastTheEnd",
+                    [] {
+                        std::string h = tgaHeader(2, 3, 2, true);
+                        h[1] = 2;
+                        h[5] = 100;
+                        h[7] = 32;
+                        return h + std::string(24, '\x7F');
+                    },
+                    "cut short"},
+        HostileCase{"TgaOfZeroWidth",
+                    [] { return tgaHeader(2, 0, 2, true) + std::string(32, 'x'); }, "empty"}),
+    enginetest::CaseName());
 
 }  // namespace

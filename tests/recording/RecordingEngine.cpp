@@ -71,6 +71,7 @@ void RecordingEngine::reset() {
     directories_.clear();
     for (void* p : resources_) std::free(p);
     resources_.clear();
+    loadError_.clear();
     paths_.clear();
     intStates = {{2, 800}, {3, 600}, {6, 2048}};
     boolStates.clear();
@@ -426,10 +427,17 @@ oltTexture* Texture_Load(const char* data, std::uint32_t flags, std::uint32_t si
     rec::Call& c = e.record("Texture_Load", std::to_string(flags) + ", " + std::to_string(size));
     c.pointer = data;
     c.values = {double(flags), double(size)};
+    e.loadError_ = "not an image the recording engine reads";
     if (e.fails("Texture_Load") || !data) return nullptr;
     int w = 0, h = 0;
     if (!rec::imageSize(reinterpret_cast<const unsigned char*>(data), size, w, h)) return nullptr;
+    e.loadError_.clear();
     return e.makeTexture(w, h, false);
+}
+
+// A query about the last Texture_Load, which the log already shows.
+const char* Texture_GetLoadError() {
+    return engine().loadError_.c_str();
 }
 
 void Resource_AddPath(const char* directory) {

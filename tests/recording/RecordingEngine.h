@@ -115,6 +115,7 @@ public:
     std::map<std::string, std::string> files_;
     std::vector<std::string> directories_;
     std::set<void*> resources_;
+    std::string loadError_;  // what Texture_GetLoadError reports
 
 private:
     RecordingEngine() { reset(); }

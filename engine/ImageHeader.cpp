@@ -1,0 +1,297 @@
+// ImageHeader.cpp - per-format header reading and structure checks.
+#include "ImageHeader.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace olt {
+
+namespace {
+
+using u64 = std::uint64_t;
+
+u64 be16(const unsigned char* p) { return (u64{p[0]} << 8) | p[1]; }
+u64 be32(const unsigned char* p) { return (be16(p) << 16) | be16(p + 2); }
+u64 le16(const unsigned char* p) { return (u64{p[1]} << 8) | p[0]; }
+u64 le32(const unsigned char* p) { return (le16(p + 2) << 16) | le16(p); }
+
+bool fail(std::string& why, const char* text) {
+    why = text;
+    return false;
+}
+
+// Both sides positive and at most maxSide.
+bool sizeFits(u64 width, u64 height, int maxSide, ImageHeader& out, std::string& why) {
+    if (width == 0 || height == 0) {
+        return fail(why, "the image is declared empty (a side of 0 pixels)");
+    }
+    if (width > static_cast<u64>(maxSide) || height > static_cast<u64>(maxSide)) {
+        why = "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+              " pixels, larger than the largest texture (" + std::to_string(maxSide) +
+              " pixels a side)";
+        return false;
+    }
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    return true;
+}
+
+// ---------------------------------------------------------------- PNG
+
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Every chunk up to IEND must lie inside the file: libpng, reading through
+// SDL_image, takes a short read for data and can loop for ever on a chunk
+// whose length runs past the end.
+bool readPng(const unsigned char* b, std::size_t size, int maxSide, ImageHeader& out,
+             std::string& why) {
+    if (size < 8 + 8 + 13 + 4 || be32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0) {
+        return fail(why, "the PNG file has no header chunk");
+    }
+    const u64 width = be32(b + 16);
+    const u64 height = be32(b + 20);
+    if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
+        return fail(why, "the PNG header is damaged");
+    }
+    if (!sizeFits(width, height, maxSide, out, why)) {
+        return false;
+    }
+    const unsigned depth = b[24];
+    const unsigned colourType = b[25];
+    const unsigned channels = colourType == 0 || colourType == 3 ? 1
+                              : colourType == 2              ? 3
+                              : colourType == 4              ? 2
+                              : colourType == 6              ? 4
+                                                             : 0;
+    if (channels == 0 || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)) {
+        return fail(why, "the PNG header is damaged");
+    }
+
+    u64 at = 8;
+    u64 imageData = 0;
+    for (;;) {
+        if (size - at < 12) {
+            return fail(why, "the PNG file is cut short");
+        }
+        const u64 length = be32(b + at);
+        if (length > 0x7FFFFFFFu) {
+            return fail(why, "the PNG file is damaged (a chunk of impossible length)");
+        }
+        if (length > size - at - 12) {
+            return fail(why, "the PNG file is cut short");
+        }
+        const unsigned char* type = b + at + 4;
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char c = type[i];
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+                return fail(why, "the PNG file is damaged (a chunk without a name)");
+            }
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            imageData += length;
+        }
+        at += 12 + length;
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+    }
+    // Deflate expands by at most 1032 times: fewer compressed bytes than
+    // that cannot hold the declared pixels (one filter byte a row, too).
+    const u64 rowBytes = (width * channels * depth + 7) / 8 + 1;
+    if (imageData * 1032 + 1024 < rowBytes * height) {
+        return fail(why, "the PNG file has too little image data for its size");
+    }
+    out.format = "PNG";
+    return true;
+}
+
+// ---------------------------------------------------------------- JPEG
+
+bool isFrameMarker(unsigned m) {
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+// The markers up to the first scan, then an end marker somewhere after it:
+// SDL_image's reader makes up an end for a file cut short and returns the
+// missing part grey.
+bool readJpeg(const unsigned char* b, std::size_t size, int maxSide, ImageHeader& out,
+              std::string& why) {
+    u64 at = 2;
+    bool haveFrame = false;
+    bool huffman = true;
+    u64 width = 0, height = 0;
+    for (;;) {
+        if (at >= size || b[at] != 0xFF) {
+            return fail(why, "the JPEG file is damaged or cut short");
+        }
+        while (at < size && b[at] == 0xFF) {
+            ++at;  // fill bytes
+        }
+        if (at >= size) {
+            return fail(why, "the JPEG file is cut short");
+        }
+        const unsigned marker = b[at++];
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            continue;  // markers without a segment
+        }
+        if (marker == 0xD9) {
+            return fail(why, "the JPEG file ends before its image data");
+        }
+        if (size - at < 2 || be16(b + at) < 2 || be16(b + at) > size - at) {
+            return fail(why, "the JPEG file is cut short");
+        }
+        const u64 length = be16(b + at);
+        if (isFrameMarker(marker)) {
+            if (length < 8) {
+                return fail(why, "the JPEG header is damaged");
+            }
+            height = be16(b + at + 3);
+            width = be16(b + at + 5);
+            huffman = marker < 0xC8;
+            haveFrame = true;
+            if (height == 0) {
+                return fail(why, "the JPEG file gives its height only after the image data");
+            }
+            if (!sizeFits(width, height, maxSide, out, why)) {
+                return false;
+            }
+        }
+        at += length;
+        if (marker == 0xDA) {
+            break;
+        }
+    }
+    if (!haveFrame) {
+        return fail(why, "the JPEG file has image data before its header");
+    }
+    bool ended = false;
+    for (u64 i = at; i + 1 < size; ++i) {
+        if (b[i] == 0xFF && b[i + 1] == 0xD9) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended) {
+        return fail(why, "the JPEG file is cut short");
+    }
+    // Huffman coding spends at least one bit on every block of 32 x 32
+    // pixels or less (a block's DC code, at the coarsest sampling).
+    if (huffman && static_cast<u64>(size) * 8 < ((width + 31) / 32) * ((height + 31) / 32)) {
+        return fail(why, "the JPEG file has too little image data for its size");
+    }
+    out.format = "JPG";
+    return true;
+}
+
+// ---------------------------------------------------------------- BMP
+
+bool readBmp(const unsigned char* b, std::size_t size, int maxSide, ImageHeader& out,
+             std::string& why) {
+    if (size < 26) {
+        return fail(why, "the BMP file is cut short");
+    }
+    const u64 offset = le32(b + 10);
+    const u64 headerSize = le32(b + 14);
+    u64 width = 0, height = 0, bits = 0, compression = 0;
+    if (headerSize == 12) {
+        width = le16(b + 18);
+        height = le16(b + 20);
+        bits = le16(b + 24);
+    } else {
+        if (headerSize < 40 || size < 14 + 40) {
+            return fail(why, "the BMP header is damaged or cut short");
+        }
+        const auto w = static_cast<std::int32_t>(le32(b + 18));
+        const auto h = static_cast<std::int32_t>(le32(b + 22));
+        if (w <= 0 || h == INT32_MIN) {
+            return fail(why, "the BMP header is damaged");
+        }
+        width = static_cast<u64>(w);
+        height = static_cast<u64>(h < 0 ? -static_cast<std::int64_t>(h) : h);  // negative: top row first
+        bits = le16(b + 28);
+        compression = le32(b + 30);
+    }
+    if (!sizeFits(width, height, maxSide, out, why)) {
+        return false;
+    }
+    // Uncompressed pixels can be counted; run-length ones are read with
+    // checks by SDL itself.
+    if (compression == 0 || compression == 3 || compression == 6) {
+        const u64 stride = (width * bits + 31) / 32 * 4;
+        if (bits == 0 || offset > size || stride * height > size - offset) {
+            return fail(why, "the BMP file is cut short");
+        }
+    }
+    out.format = "BMP";
+    return true;
+}
+
+// ---------------------------------------------------------------- TGA
+
+// SDL_image reads a TGA that ends early as if the missing pixels were there,
+// so the file is checked to hold every pixel first.
+bool readTga(const unsigned char* b, std::size_t size, int maxSide, ImageHeader& out,
+             std::string& why) {
+    const char* const notAnImage = "not a PNG, JPEG, BMP or TGA image";
+    if (size < 18) {
+        return fail(why, notAnImage);
+    }
+    const unsigned type = b[2];
+    const unsigned bits = b[16];
+    if ((type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) ||
+        (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)) {
+        return fail(why, notAnImage);
+    }
+    if (!sizeFits(le16(b + 12), le16(b + 14), maxSide, out, why)) {
+        return false;
+    }
+    const u64 pixelBytes = (bits + 7) / 8;
+    // SDL_image skips a colour map whenever byte 1 is not zero.
+    const u64 mapBytes = b[1] != 0 ? le16(b + 5) * ((b[7] + 7u) / 8u) : 0;
+    u64 at = 18 + u64{b[0]} + mapBytes;
+    u64 pixels = static_cast<u64>(out.width) * static_cast<u64>(out.height);
+    if (type < 9) {
+        if (at > size || pixels * pixelBytes > size - at) {
+            return fail(why, "the TGA file is cut short");
+        }
+    } else {
+        while (pixels > 0) {
+            if (at >= size) {
+                return fail(why, "the TGA file is cut short");
+            }
+            const u64 count = (b[at] & 0x7Fu) + 1;
+            const u64 bytes = (b[at] & 0x80u) != 0 ? pixelBytes : count * pixelBytes;
+            ++at;
+            if (bytes > size - at) {
+                return fail(why, "the TGA file is cut short");
+            }
+            at += bytes;
+            pixels -= count < pixels ? count : pixels;
+        }
+    }
+    out.format = "TGA";
+    return true;
+}
+
+}  // namespace
+
+bool ImageHeader::read(const unsigned char* bytes, std::size_t size, int maxSide, ImageHeader& out,
+                       std::string& why) {
+    out = ImageHeader{};
+    if (bytes == nullptr || size == 0) {
+        return fail(why, "no data (an empty file)");
+    }
+    // A damaged file with a signature is never retried as another format.
+    if (size >= 8 && std::memcmp(bytes, kPngSignature, 8) == 0) {
+        return readPng(bytes, size, maxSide, out, why);
+    }
+    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        return readJpeg(bytes, size, maxSide, out, why);
+    }
+    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        return readBmp(bytes, size, maxSide, out, why);
+    }
+    return readTga(bytes, size, maxSide, out, why);
+}
+
+}  // namespace olt
