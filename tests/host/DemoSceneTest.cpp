@@ -253,17 +253,17 @@ TEST_F(SceneTest, EscapeClosesTheComboBoxsOpenList) {
     EXPECT_EQ(combo().getText(), choice);
 }
 
-// At a new display size the background fills it and each window keeps to
-// its corner; at 800x600 the layout is as it was drawn.
+// At a new display size the background fills it and the windows take the
+// same shares of it; at 800x600 the layout is where it was drawn.
 TEST_F(SceneTest, TheLayoutFollowsTheDisplaySize) {
     struct Expected {
         const char* path;
-        CEGUI::Rectf at800x600, at1024x768;
+        CEGUI::Rectf at800x600;
     };
     const Expected windows[] = {
-        {"Demo7/Window1", {24, 24, 294, 352}, {24, 24, 294, 352}},
-        {"Demo7/Window2", {314, 24, 776, 336}, {538, 24, 1000, 336}},
-        {"Demo7/Window3", {24, 372, 452, 560}, {24, 540, 452, 728}},
+        {"Demo7/Window1", {24, 24, 294, 352}},
+        {"Demo7/Window2", {314, 24, 776, 336}},
+        {"Demo7/Window3", {24, 372, 452, 560}},
     };
     for (const Expected& w : windows)
         EXPECT_EQ(window(w.path).getUnclippedOuterRect().get(), w.at800x600) << w.path;
@@ -272,8 +272,17 @@ TEST_F(SceneTest, TheLayoutFollowsTheDisplaySize) {
     engine.intStates[olt::OLT_INT_SCREEN_HEIGHT] = 768;
     frame();
     EXPECT_EQ(root().getPixelSize(), CEGUI::Sizef(1024, 768));
-    for (const Expected& w : windows)
-        EXPECT_EQ(window(w.path).getUnclippedOuterRect().get(), w.at1024x768) << w.path;
+    for (const Expected& w : windows) {
+        const CEGUI::Rectf at = window(w.path).getUnclippedOuterRect().get();
+        const CEGUI::Rectf scaled = w.at800x600 * 1.28f;  // 1024/800 = 768/600
+        EXPECT_NEAR(at.left(), scaled.left(), 1.0f) << w.path;
+        EXPECT_NEAR(at.top(), scaled.top(), 1.0f) << w.path;
+        EXPECT_NEAR(at.right(), scaled.right(), 1.0f) << w.path;
+        EXPECT_NEAR(at.bottom(), scaled.bottom(), 1.0f) << w.path;
+    }
+    const CEGUI::Rectf reopen = window("Demo7/Reopen").getUnclippedOuterRect().get();
+    EXPECT_EQ(reopen.right(), 1000.0f) << "Reopen keeps to the bottom right corner";
+    EXPECT_EQ(reopen.bottom(), 740.0f);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 //   combobox-list     the opened drop list
 //   combobox-item     the row of the item TEXT (default "Combobox Item 3") in the opened list
 //   editbox           the first edit box of the layout that is not part of another widget
+//   window1           the first frame window ("Game Settings")
+//   window1-close     its close button
+//   reopen            the button that brings closed windows back (hidden at first)
 // and "text-width TEXT PIXELS" for the edit box's font (default text "Grüße").
 #include "DemoDataProvider.h"
 #include "DemoScene.h"
@@ -88,6 +91,14 @@ int probe(const std::string& datafiles, const CEGUI::String& itemText, const CEG
         return 1;
     }
     printRect("editbox", editbox->getOuterRectClipper());
+    auto* window1 = dynamic_cast<FrameWindow*>(root->getChild("Demo7/Window1"));
+    if (!window1) {
+        std::fprintf(stderr, "orlith-scene-probe: Demo7/Window1 is not a frame window\n");
+        return 1;
+    }
+    printRect("window1", window1->getOuterRectClipper());
+    printRect("window1-close", window1->getCloseButton()->getOuterRectClipper());
+    printRect("reopen", root->getChild("Demo7/Reopen")->getUnclippedOuterRect().get());
     const Font* font = editbox->getFont();
     std::printf("text-width %s %d\n", text.c_str(),
                 font ? static_cast<int>(font->getTextExtent(text) + 0.5f) : 0);

@@ -5,6 +5,8 @@
 //
 // usage: orlith-reference --datafiles DIR --out FILE.png
 //            [--frames N] [--delta SECONDS] [--input SCRIPT] [--codec NAME]
+//            [--size WIDTHxHEIGHT]
+// The display is 800x600 unless --size says otherwise.
 // SCRIPT holds mouse lines of the engine's ORLITH_INPUT format; without one
 // the mouse stays at the window's origin, as the headless engine reports it.
 #include "DemoDataProvider.h"
@@ -23,9 +25,6 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-
 struct Options {
     std::string datafiles;
     std::string out;
@@ -35,12 +34,27 @@ struct Options {
     // Debian's SILLY codec ignores the TGA origin bit and would show the
     // background upside down; FreeImage reads it.
     std::string codec = "FreeImageImageCodec";
+    int width = 800;
+    int height = 600;
 };
 
 bool parseNumber(const char* text, float& value) {
     char* end = nullptr;
     value = std::strtof(text, &end);
     return end != text && *end == '\0';
+}
+
+// "1024x768": both from 1 to 8192.
+bool parseSize(const char* text, int& width, int& height) {
+    char* end = nullptr;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || *end != 'x') return false;
+    const char* rest = end + 1;
+    const long h = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0' || w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -56,6 +70,11 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.input = argv[++i];
         } else if (arg == "--codec" && hasValue) {
             options.codec = argv[++i];
+        } else if (arg == "--size" && hasValue) {
+            if (!parseSize(argv[++i], options.width, options.height)) {
+                std::fprintf(stderr, "orlith-reference: bad size '%s'\n", argv[i]);
+                return false;
+            }
         } else if (arg == "--frames" && hasValue && parseNumber(argv[++i], number) && number >= 1 &&
                    number <= 100000) {
             options.frames = static_cast<int>(number);
@@ -69,21 +88,22 @@ bool parseOptions(int argc, char** argv, Options& options) {
     if (options.datafiles.empty() || options.out.empty()) {
         std::fprintf(stderr,
                      "usage: orlith-reference --datafiles DIR --out FILE.png [--frames N] "
-                     "[--delta SECONDS] [--input SCRIPT] [--codec NAME]\n");
+                     "[--delta SECONDS] [--input SCRIPT] [--codec NAME] [--size WIDTHxHEIGHT]\n");
         return false;
     }
     return true;
 }
 
 // The colour buffer as a top-row-first picture (GL reads bottom row first).
-RgbaImage readFrame() {
-    RgbaImage image(kWidth, kHeight);
-    RgbaImage flipped(kWidth, kHeight);
+RgbaImage readFrame(int width, int height) {
+    RgbaImage image(width, height);
+    RgbaImage flipped(width, height);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    for (int y = 0; y < kHeight; ++y) {
-        std::memcpy(image.pixel(0, y), flipped.pixel(0, kHeight - 1 - y), kWidth * 4);
-        for (int x = 0; x < kWidth; ++x)
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(image.pixel(0, y), flipped.pixel(0, height - 1 - y),
+                    static_cast<std::size_t>(width) * 4);
+        for (int x = 0; x < width; ++x)
             image.pixel(x, y)[3] = 255;  // the screen is opaque whatever alpha CEGUI left
     }
     return image;
@@ -114,7 +134,7 @@ bool renderFrames(const Options& options, ScriptedMouse& mouse) {
         if (frame + 1 == options.frames) {
             glFinish();
             std::string error;
-            if (!readFrame().savePng(options.out, error)) {
+            if (!readFrame(options.width, options.height).savePng(options.out, error)) {
                 std::fprintf(stderr, "orlith-reference: %s\n", error.c_str());
                 return false;
             }
@@ -134,7 +154,8 @@ int runReference(const Options& options, SDL_Window* window) {
     DemoDataProvider* provider = nullptr;
     bool ok = false;
     try {
-        renderer = &CEGUI::OpenGL3Renderer::create(CEGUI::Sizef(kWidth, kHeight));
+        renderer = &CEGUI::OpenGL3Renderer::create(
+            CEGUI::Sizef(static_cast<float>(options.width), static_cast<float>(options.height)));
         provider = new DemoDataProvider(options.datafiles);
         CEGUI::System::setDefaultImageCodecName(options.codec);
         CEGUI::System::create(*renderer, provider, nullptr, nullptr, nullptr, "",
@@ -169,7 +190,8 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window = SDL_CreateWindow("orlith-reference", SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_OPENGL);
+                                          SDL_WINDOWPOS_UNDEFINED, options.width, options.height,
+                                          SDL_WINDOW_OPENGL);
     SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!gl) {
         std::fprintf(stderr, "orlith-reference: no GL 3.2 core context: %s\n", SDL_GetError());
@@ -179,7 +201,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_GL_SetSwapInterval(0);
-    glViewport(0, 0, kWidth, kHeight);
+    glViewport(0, 0, options.width, options.height);
     const int status = runReference(options, window);
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);

@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
-# window_test.sh DEMO PROBE IMAGE_DIFF WORKDIR
+# window_test.sh DEMO PROBE IMAGE_DIFF REFERENCE WORKDIR
 # Drives orlith-demo in a real X window (run it under with-xvfb.sh) the way a
-# person would, with xdotool: opens the combo box's list, picks an item, then
-# clicks into the edit box and types a word with non-ASCII letters. After
-# each step it waits (polling screenshots, with a timeout) until the right
-# part of the window has changed, and keeps the screenshots in WORKDIR.
+# person would, with xdotool and xclip:
+#   - resizes the window to 1024x768, where it must look as CEGUI's own
+#     OpenGL3 renderer draws the scene at that size, and back to 800x600;
+#   - opens the combo box's list and picks an item;
+#   - clicks into the chat box and types a word with non-ASCII letters;
+#   - copies it out with Ctrl+C (xclip must print it);
+#   - holds BackSpace for 1.5 s, which must delete more than 5 characters;
+#   - pastes a word that xclip put on the clipboard with Ctrl+V;
+#   - closes a window with its close button and brings it back.
+# After each step it waits (polling screenshots, with a timeout) until the
+# right part of the window has changed, and keeps the screenshots in WORKDIR.
 set -euo pipefail
-[ $# -eq 4 ] || { echo "usage: window_test.sh DEMO PROBE IMAGE_DIFF WORKDIR" >&2; exit 2; }
-demo=$1 probe=$2 image_diff=$3 workdir=$4
+[ $# -eq 5 ] || { echo "usage: window_test.sh DEMO PROBE IMAGE_DIFF REFERENCE WORKDIR" >&2; exit 2; }
+demo=$1 probe=$2 image_diff=$3 reference=$4 workdir=$5
 [ -n "${DISPLAY:-}" ] || { echo "window_test.sh: needs an X display (run it under with-xvfb.sh)" >&2; exit 2; }
 datafiles=$(dirname "$demo")/datafiles
 title='Orlith Game Engine - Tamblin'
 item='Combobox Item 3'
 text='Grüße'
+tail_text=' abcdefghijklmnopqrstuvwxyz'
 timeout=${ORLITH_WINDOW_TEST_TIMEOUT:-30}
+# xdotool reads its text as UTF-8. (The demo keeps the locale it is given.)
+type_text() { LC_ALL=C.UTF-8 xdotool type "$1"; }
+chars() { printf '%s' "$1" | LC_ALL=C.UTF-8 wc -m; }
 
 mkdir -p "$workdir"
 cd "$workdir"
-rm -f step*.png probe.txt orlith-demo.log
+rm -f step*.png reference-*.png probe.txt orlith-demo.log
 
+xclip_pid=
 fail() {
   echo "FAILED: $*" >&2
   if [ -s orlith-demo.log ]; then echo "--- orlith-demo output:" >&2; cat orlith-demo.log >&2; fi
@@ -40,6 +52,9 @@ read -r field_l field_t field_r field_b <<<"$(rect combobox-editbox)"
 read -r list_l list_t list_r list_b <<<"$(rect combobox-list)"
 read -r item_l item_t item_r item_b <<<"$(rect combobox-item)"
 read -r edit_l edit_t edit_r edit_b <<<"$(rect editbox)"
+read -r win1_l win1_t win1_r win1_b <<<"$(rect window1)"
+read -r close_l close_t close_r close_b <<<"$(rect window1-close)"
+read -r reopen_l reopen_t reopen_r reopen_b <<<"$(rect reopen)"
 text_width=$(awk '$1 == "text-width" { print $NF }' probe.txt)
 
 # The pixels of one rectangle that differ between two screenshots:
@@ -47,6 +62,7 @@ text_width=$(awk '$1 == "text-width" { print $NF }' probe.txt)
 changed() { # BEFORE AFTER L T R B
   "$image_diff" region "$1" "$2" "$3" "$4" $(($5 - $3)) $(($6 - $4)) | awk '{ print $2, $3, $4, $5, $6 }'
 }
+size_of() { /usr/bin/identify -format '%w %h' "$1"; }
 
 # A German keyboard, so that the word's letters are all on keys of the
 # server's keymap. A letter missing from the keymap makes xdotool bind it to
@@ -58,7 +74,12 @@ setxkbmap -layout de || fail "setxkbmap cannot load the German layout (xkb-data)
 
 "$demo" >orlith-demo.log 2>&1 &
 demo_pid=$!
-trap 'kill "$demo_pid" 2>/dev/null || true; wait "$demo_pid" 2>/dev/null || true' EXIT
+cleanup() {
+  [ -z "$xclip_pid" ] || kill "$xclip_pid" 2>/dev/null || true
+  kill "$demo_pid" 2>/dev/null || true
+  wait "$demo_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
 
 wid=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) ||
   fail "no visible window titled '$title' within ${timeout}s"
@@ -81,11 +102,12 @@ wait_for() { # FILE DESCRIPTION CHECK
   done
 }
 
-# Step 0: the GUI is drawn and at rest (two screenshots in a row agree).
+# The GUI is drawn and at rest: two screenshots in a row agree.
 steady() {
-  local previous=${1%.png}.previous.png count
-  if [ -f "$previous" ]; then
-    read -r count _ <<<"$(changed "$previous" "$1" 0 0 800 600)"
+  local previous=${1%.png}.previous.png count w h
+  if [ -f "$previous" ] && [ "$(size_of "$previous")" = "$(size_of "$1")" ]; then
+    read -r w h <<<"$(size_of "$1")"
+    read -r count _ <<<"$(changed "$previous" "$1" 0 0 "$w" "$h")"
     if [ "$count" -eq 0 ] && [ "$(/usr/bin/convert "$1" -format '%[fx:maxima]' info:)" != 0 ]; then
       rm -f "$previous"
       return 0
@@ -94,59 +116,200 @@ steady() {
   cp "$1" "$previous"
   return 1
 }
+settle() { # FILE DESCRIPTION: a fresh steady screenshot
+  rm -f "${1%.png}.previous.png"
+  wait_for "$1" "$2" steady
+}
+
+# Key presses one after another, as a person makes them: a chord such as
+# ctrl+c is one press, and the next waits a moment.
+keys() {
+  local k
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.15
+  done
+}
+
+# What the clipboard holds, asked as another program asks for it.
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+wait_for_clipboard() { # EXPECTED DESCRIPTION
+  local deadline=$((SECONDS + timeout)) got
+  while :; do
+    got=$(clipboard || true)
+    if [ "$got" = "$1" ]; then
+      echo "ok: $2 (xclip prints '$got')"
+      return 0
+    fi
+    [ $SECONDS -lt $deadline ] || fail "$2: xclip printed '$got', not '$1'"
+    sleep 0.2
+  done
+}
+# Selects all of the focused edit box, copies it with Ctrl+C and prints what
+# xclip then reads. Meanwhile xclip holds a marker on the clipboard and lets
+# go the moment another program takes it over: that is the demo's copy.
+copy_all() {
+  local marker=$'\001marker\001' holder deadline
+  printf '%s' "$marker" | xclip -i -selection clipboard -quiet >/dev/null 2>&1 &
+  holder=$!
+  deadline=$((SECONDS + timeout))
+  until [ "$(clipboard || true)" = "$marker" ]; do
+    [ $SECONDS -lt $deadline ] || fail "xclip could not take the clipboard"
+    sleep 0.1
+  done
+  keys Home shift+End ctrl+c
+  while kill -0 "$holder" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || { kill "$holder"; fail "Ctrl+C did not take the clipboard"; }
+    sleep 0.1
+  done
+  wait "$holder" 2>/dev/null || true
+  clipboard
+}
+
+# Step 0: the GUI is drawn and at rest. The window goes to the screen's
+# corner first, so that at 1024x768 it still fits on the 1024x768 screen.
+xdotool windowmove --sync "$wid" 0 0
 xdotool mousemove --window "$wid" 5 5
 wait_for step0-start.png "the GUI is drawn" steady
 
-# Step 1: a click on the drop-down button opens the list below the field.
+# Step 1: the window resized by the player. The background and the layout
+# must fill the new size exactly as CEGUI's own OpenGL3 renderer draws the
+# scene when it starts at that size: no stretched, stale or missing pixels.
+resized_to() { # W H FILE
+  [ "$(size_of "$3")" = "$1 $2" ] && steady "$3"
+}
+at_1024() { resized_to 1024 768 "$1"; }
+xdotool windowsize "$wid" 1024 768
+wait_for step1-resized.png "the window is 1024x768 and at rest" at_1024
+printf 'move 5 5\n' >pointer.input
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  "$reference" --datafiles "$datafiles" --out "$PWD/reference-1024x768.png" --size 1024x768 \
+  --frames 10 --delta 0.0166667 --input "$PWD/pointer.input" >reference.log 2>&1 ||
+  fail "orlith-reference failed: $(cat reference.log)"
+# Its window took the keyboard focus, and with no window manager nothing
+# gives it back when it closes.
+timeout "$timeout" xdotool windowfocus --sync "$wid" || fail "the window did not take the keyboard focus back"
+"$image_diff" match reference-1024x768.png step1-resized.png step1-difference.png \
+  --tolerance 8 --min-percent 99.5 ||
+  fail "at 1024x768 the window differs from CEGUI's own renderer (see $PWD/step1-difference.png)"
+echo "ok: at 1024x768 the window shows what CEGUI's own renderer draws at that size"
+
+# Step 2: back to 800x600, the window is as it was at the start.
+at_800() { resized_to 800 600 "$1"; }
+xdotool windowsize "$wid" 800 600
+wait_for step2-restored.png "the window is 800x600 again and at rest" at_800
+"$image_diff" match step0-start.png step2-restored.png step2-difference.png \
+  --tolerance 8 --min-percent 99.5 ||
+  fail "back at 800x600 the window differs from the start (see $PWD/step2-difference.png)"
+
+# Step 3: a click on the drop-down button opens the list below the field.
 list_opened() {
   local count
   read -r count _ <<<"$(changed step0-start.png "$1" "$list_l" "$list_t" "$list_r" "$list_b")"
   [ "$count" -gt $(((list_r - list_l) * (list_b - list_t) / 10)) ]
 }
 xdotool mousemove --window "$wid" $(((button_l + button_r) / 2)) $(((button_t + button_b) / 2)) click 1
-wait_for step1-list-open.png "the combo box's list opened" list_opened
+wait_for step3-list-open.png "the combo box's list opened" list_opened
 
-# Step 2: a click on the item closes the list and shows the item's text in
+# Step 4: a click on the item closes the list and shows the item's text in
 # the field: the field changes over about the width of the text, and the list
 # area is back to what it was (but for the mouse cursor over it).
 item_picked() {
   local count l t r b rest
-  read -r count l t r b <<<"$(changed step1-list-open.png "$1" "$field_l" "$field_t" "$field_r" "$field_b")"
+  read -r count l t r b <<<"$(changed step3-list-open.png "$1" "$field_l" "$field_t" "$field_r" "$field_b")"
   [ "$count" -gt 20 ] || return 1
   read -r rest _ <<<"$(changed step0-start.png "$1" "$list_l" "$list_t" "$list_r" "$list_b")"
   [ "$rest" -lt $(((list_r - list_l) * (list_b - list_t) / 50)) ]
 }
 xdotool mousemove --window "$wid" $(((item_l + item_r) / 2)) $(((item_t + item_b) / 2)) click 1
-wait_for step2-item-picked.png "'$item' is shown in the combo box" item_picked
+wait_for step4-item-picked.png "'$item' is shown in the combo box" item_picked
 
-# Step 3: a click at the right end of the edit box puts the caret after its
-# text; the mouse then leaves so its cursor does not cover the text.
+# Step 5: a click into the chat box focuses it (its hint goes); the mouse
+# then leaves so its cursor does not cover the text.
 xdotool mousemove --window "$wid" $((edit_r - 6)) $(((edit_t + edit_b) / 2)) click 1
 xdotool mousemove --window "$wid" 5 5
-rm -f step3-editbox-focused.previous.png
-wait_for step3-editbox-focused.png "the edit box is focused and at rest" steady
+settle step5-editbox-focused.png "the chat box is focused and at rest"
 
-# Step 4: the word typed in one go, at xdotool's default 12 ms a key, faster
+# Step 6: the word typed in one go, at xdotool's default 12 ms a key, faster
 # than the demo's 60 frames a second, so some frames carry two letters and
 # all of them must arrive. At the end the changed part of the edit box must be
 # as wide as the whole word, which it is not when any letter is lost.
-typed() {
+typed_like() { # FILE BEFORE: the edit box shows the word, as wide as it is
   local count l t r b
-  read -r count l t r b <<<"$(changed step3-editbox-focused.png "$1" "$edit_l" "$edit_t" "$edit_r" "$edit_b")"
+  read -r count l t r b <<<"$(changed "$2" "$1" "$edit_l" "$edit_t" "$edit_r" "$edit_b")"
   typed_width=$((r - l))
   [ "$count" -gt 0 ] && [ "$typed_width" -ge $((text_width - 2)) ]
 }
-type_text() {
-  # xdotool reads its argument as UTF-8.
-  local -x LC_ALL=C.UTF-8
-  xdotool type "$text"
-}
+typed() { typed_like "$1" step5-editbox-focused.png; }
 typed_width=0
-type_text
-wait_for step4-typed.png "'$text' typed into the edit box" typed
+type_text "$text"
+wait_for step6-typed.png "'$text' typed into the chat box" typed
 echo "typed text: $typed_width pixels wide changed, '$text' is $text_width pixels in the edit box's font"
 
-# Step 5: the demo ends as when its window is closed (SDL turns SIGTERM into
+# Step 7: Ctrl+C copies the selected word out to other programs.
+copied=$(copy_all)
+[ "$copied" = "$text" ] || fail "Ctrl+C gave xclip '$copied', not '$text'"
+echo "ok: '$text' copied out with Ctrl+C is what xclip prints"
+
+# Step 8: BackSpace held for 1.5 s repeats as in any text field: at the X
+# server's auto-repeat (660 ms, then 25 a second) it deletes about 23
+# characters; more than 5 is required.
+keys End
+type_text "$tail_text"
+settle step8-long-text.png "the long text is typed and at rest"
+xdotool keydown BackSpace
+sleep 1.5
+xdotool keyup BackSpace
+settle step8-backspace-held.png "BackSpace was held and the text is at rest"
+full=$text$tail_text
+left=$(copy_all)
+[ "${full#"$left"}" != "$full" ] || [ -z "$left" ] ||
+  fail "after BackSpace the box holds '$left', which does not begin '$full'"
+deleted=$(($(chars "$full") - $(chars "$left")))
+[ "$deleted" -gt 5 ] || fail "holding BackSpace for 1.5 s deleted $deleted characters ('$left' is left)"
+echo "ok: holding BackSpace for 1.5 s deleted $deleted of $(chars "$full") characters ('$left' is left)"
+
+# Step 9: the word another program put on the clipboard pastes in with
+# Ctrl+V into the emptied box; a '!' typed after it shows the box holds it.
+keys Home shift+End Delete
+settle step9-emptied.png "the chat box is empty"
+printf '%s' "$text" | xclip -i -selection clipboard -quiet 2>/dev/null &
+xclip_pid=$!
+wait_for_clipboard "$text" "xclip holds '$text'"
+pasted() { typed_like "$1" step9-emptied.png; }
+keys ctrl+v
+wait_for step9-pasted.png "'$text' pasted with Ctrl+V" pasted
+kill "$xclip_pid" 2>/dev/null || true
+wait "$xclip_pid" 2>/dev/null || true
+xclip_pid=
+keys End exclam
+pasted_text=$(copy_all)
+[ "$pasted_text" = "$text!" ] || fail "after Ctrl+V and '!' the box holds '$pasted_text', not '$text!'"
+echo "ok: '$text' from xclip pasted in with Ctrl+V"
+
+# Step 10: the close button of the first window hides it, and the Reopen
+# button appears; Reopen brings the window back.
+settle step10-before-close.png "the GUI is at rest"
+closed() {
+  local count reopen
+  read -r count _ <<<"$(changed step10-before-close.png "$1" "$win1_l" "$win1_t" "$win1_r" "$win1_b")"
+  read -r reopen _ <<<"$(changed step10-before-close.png "$1" "$reopen_l" "$reopen_t" "$reopen_r" "$reopen_b")"
+  [ "$count" -gt $(((win1_r - win1_l) * (win1_b - win1_t) / 2)) ] &&
+    [ "$reopen" -gt $(((reopen_r - reopen_l) * (reopen_b - reopen_t) / 4)) ]
+}
+xdotool mousemove --window "$wid" $(((close_l + close_r) / 2)) $(((close_t + close_b) / 2)) click 1
+xdotool mousemove --window "$wid" 5 5
+wait_for step10-window-closed.png "the close button hid 'Game Settings' and Reopen is shown" closed
+reopened() {
+  local count
+  read -r count _ <<<"$(changed step10-before-close.png "$1" "$win1_l" "$win1_t" "$win1_r" "$win1_b")"
+  [ "$count" -lt $(((win1_r - win1_l) * (win1_b - win1_t) / 100)) ] && steady "$1"
+}
+xdotool mousemove --window "$wid" $(((reopen_l + reopen_r) / 2)) $(((reopen_t + reopen_b) / 2)) click 1
+xdotool mousemove --window "$wid" 5 5
+wait_for step11-reopened.png "Reopen brought 'Game Settings' back" reopened
+
+# Step 12: the demo ends as when its window is closed (SDL turns SIGTERM into
 # the same quit event) and shuts down cleanly: status 0, and under the
 # sanitizers no report.
 kill -TERM "$demo_pid"
