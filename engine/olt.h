@@ -21,6 +21,7 @@
 //  [ ] Mipmaps (asked for, ignored); depth (z is ignored); more than one window.
 //  [ ] Gamepads, sound, clipboard data other than text.
 //  [ ] Threads: everything runs on the thread that calls System_Start.
+//  [ ] An input method's uncommitted text: only what it commits arrives as text.
 //
 // Functions other than Engine_Create, System_SetState and Engine_Release need
 // an initiated engine. ORLITH_VERSION_MAJOR/MINOR/PATCH are in <orlith/version.h>.
