@@ -214,6 +214,13 @@ void injectText(CEGUI::GUIContext& gui) {
     }
 }
 
+// A window's edge in whole pixels. A layout can put a window anywhere, even
+// beyond what an int holds.
+int pixel(float edge) {
+    constexpr float limit = 1e6f;
+    return static_cast<int>(edge > -limit ? (edge < limit ? edge : limit) : -limit);
+}
+
 // An input method opens its candidates beside the edit box being typed in.
 void followTextInput(CEGUI::GUIContext& gui) {
     CEGUI::Window* root = gui.getRootWindow();
@@ -221,8 +228,8 @@ void followTextInput(CEGUI::GUIContext& gui) {
     if (!dynamic_cast<CEGUI::Editbox*>(active) && !dynamic_cast<CEGUI::MultiLineEditbox*>(active))
         return;
     const CEGUI::Rectf box = active->getUnclippedOuterRect().get();
-    olt::Input_SetTextInputRect(static_cast<int>(box.left()), static_cast<int>(box.top()),
-                                static_cast<int>(box.getWidth()), static_cast<int>(box.getHeight()));
+    const int left = pixel(box.left()), top = pixel(box.top());
+    olt::Input_SetTextInputRect(left, top, pixel(box.right()) - left, pixel(box.bottom()) - top);
 }
 
 void pump() {

@@ -441,6 +441,14 @@ TEST_F(FrameTest, TheTextInputRectangleFollowsTheActiveEditBox) {
     frame(FrameInput{});
     EXPECT_EQ(engine.logOf({"Input_SetTextInputRect"}),
               Strings{"Input_SetTextInputRect(40, 300, 200, 30)"});
+
+    // A layout may put the box anywhere: its edges are kept within reach
+    // of an int instead of overflowing it.
+    engine.clearLog();
+    edit->setPosition(CEGUI::UVector2(CEGUI::UDim(0, -3e30f), CEGUI::UDim(0, 5)));
+    frame(FrameInput{});
+    EXPECT_EQ(engine.logOf({"Input_SetTextInputRect"}),
+              Strings{"Input_SetTextInputRect(-1000000, 5, 0, 30)"});
 }
 
 struct CharCase {
