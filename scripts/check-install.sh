@@ -132,8 +132,8 @@ elif dpkg-query -W -f='${Status}' orlith 2> /dev/null | grep -q "install ok inst
   step "SKIPPED apt install of the package: a package orlith is installed already"
 else
   step "apt install of the package, the examples against /usr"
-  trap 'apt-get purge -y -q orlith > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" > "$work/apt.log" 2>&1 \
+  trap 'apt-get purge -y -q -o DPkg::Lock::Timeout=120 orlith > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=120 "$deb" > "$work/apt.log" 2>&1 \
     || { cat "$work/apt.log"; fail "apt install $deb"; }
   if [ -d /usr/share/doc/orlith/examples ]; then
     cp -r /usr/share/doc/orlith/examples "$work/system"
@@ -147,6 +147,6 @@ else
   check_shots "$out/minimal-system.png" "$out/game_input-system.png"
   (cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=30 orlith-demo > /dev/null) \
     || fail "orlith-demo from the package ended with status $?"
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y -q orlith > /dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=120 orlith > /dev/null
 fi
 step "passed in ${SECONDS} s; screenshots and the install tree in $out"
