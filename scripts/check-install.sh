@@ -4,7 +4,8 @@
 #     is warning-free in Release), configured for a prefix it is NOT put in;
 #  2. `cmake --install` into a temporary prefix, then the tree moved elsewhere:
 #     nothing in it may name the build or the configured prefix;
-#  3. find_package(Orlith) in a consumer, which must leave its variables alone;
+#  3. find_package(Orlith) in a consumer, which must leave its variables alone,
+#     and one version in version.h, the CMake package and the .pc file;
 #  4. the installed examples built both ways (CMake and pkg-config) with
 #     -Wall -Wextra -Werror, run headless with scripted input, their exit
 #     status and screenshots checked (the two ways must give the same pixels),
@@ -57,8 +58,17 @@ if grep -rliE '^[^#]*(sdl|epoxy)' "$prefix/lib/cmake/Orlith" "$prefix/lib/pkgcon
 fi
 
 step "find_package(Orlith) leaves the consumer's variables alone"
-cmake -S "$root/tests/install" -B "$work/variables" -DCMAKE_PREFIX_PATH="$prefix" \
-  | grep 'find_package(Orlith'
+found=$(cmake -S "$root/tests/install" -B "$work/variables" -DCMAKE_PREFIX_PATH="$prefix" \
+  | grep 'find_package(Orlith') || fail "the consumer check did not report"
+echo "$found"
+
+step "one version in the header, the CMake package and the .pc file"
+header=$(awk '/#define ORLITH_VERSION_(MAJOR|MINOR|PATCH) / {printf "%s%s", dot, $3; dot = "."}' \
+  "$prefix/include/orlith/version.h")
+pc=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --modversion CEGUI-0-ORLITH)
+grep -q "find_package(Orlith $header)" <<< "$found" && [ "$pc" = "$header" ] \
+  || fail "versions differ: version.h $header, .pc $pc, $found"
+echo "  $header"
 
 warnings="-Wall -Wextra -Wpedantic -Werror"
 examples=$prefix/share/doc/orlith/examples
