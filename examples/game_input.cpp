@@ -2,8 +2,8 @@
 // GUI first, and the game gets only what the GUI leaves. The arrow keys move
 // a square and a click on the playfield puts it there, but not while the
 // pointer is over a window or an edit box has the keyboard. On top of what
-// minimal.cpp forwards: key repeats, the clipboard shortcuts, the wheel, the
-// whole of UTF-8, CEGUI's own pointer and a window the player may resize.
+// minimal.cpp forwards: the clipboard shortcuts, the wheel, strict UTF-8,
+// CEGUI's own pointer and a window the player may resize.
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <orlith/olt.h>
@@ -13,7 +13,6 @@ namespace {
 
 float playerX = 400.0f, playerY = 450.0f;
 bool held[256] = {};  // the keys the game has down
-bool failed = false;
 
 // One code point of UTF-8 from s, its length in bytes returned (0 at the
 // end). An ill-formed sequence gives code point 0; a zero byte always ends
@@ -106,26 +105,23 @@ void drawPlayer() {
     olt::Graph_RenderBatch(quad, 2, nullptr, olt::BLEND_NORMAL);
 }
 
+// What it throws ends the loop: the engine catches it, System_Start returns false.
 bool frame() {
     olt::Graph_BeginScene(nullptr);
     olt::Graph_Clear(0xFF205030);
-    try {
-        CEGUI::System& system = CEGUI::System::getSingleton();
-        const float elapsed = olt::Timer_GetDelta();
-        system.injectTimePulse(elapsed);
-        system.getDefaultGUIContext().injectTimePulse(elapsed);
-        forwardInput(system, system.getDefaultGUIContext());
-        const float step = 200.0f * elapsed;  // pixels a second
-        playerX += step * (held[olt::OLT_KEY_RIGHT] - held[olt::OLT_KEY_LEFT]);
-        playerY += step * (held[olt::OLT_KEY_DOWN] - held[olt::OLT_KEY_UP]);
-        // The game draws first: the GUI leaves clipping and the transform set.
-        drawPlayer();
-        system.renderAllGUIContexts();
-    } catch (const CEGUI::Exception&) {  // CEGUI has printed it; CEGUI.log has more
-        failed = true;  // nothing may cross the engine's loop
-    }
+    CEGUI::System& system = CEGUI::System::getSingleton();
+    const float elapsed = olt::Timer_GetDelta();
+    system.injectTimePulse(elapsed);
+    system.getDefaultGUIContext().injectTimePulse(elapsed);
+    forwardInput(system, system.getDefaultGUIContext());
+    const float step = 200.0f * elapsed;  // pixels a second
+    playerX += step * (held[olt::OLT_KEY_RIGHT] - held[olt::OLT_KEY_LEFT]);
+    playerY += step * (held[olt::OLT_KEY_DOWN] - held[olt::OLT_KEY_UP]);
+    // The game draws first: the GUI leaves clipping and the transform set.
+    drawPlayer();
+    system.renderAllGUIContexts();
     olt::Graph_EndScene();
-    return failed;
+    return false;
 }
 
 }  // namespace
@@ -140,6 +136,7 @@ int main() {
         olt::Engine_Release();
         return 1;
     }
+    bool ok = false;
     try {
         CEGUI::OrlithRenderer::bootstrapSystem();
         for (const char* dir : {"/schemes/", "/imagesets/", "/looknfeel/", "/fonts/"})
@@ -152,11 +149,10 @@ int main() {
         chat->setArea({0.02f, 0}, {0.02f, 0}, {0.45f, 0}, {0.3f, 0});
         chat->setText("Chat: click here to type");
         chat->createChild("TaharezLook/Editbox")->setArea({0, 20}, {1, -70}, {1, -40}, {0, 32});
-        failed = !olt::System_Start() || failed;
-    } catch (const CEGUI::Exception&) {
-        failed = true;
+        ok = olt::System_Start();
+    } catch (const CEGUI::Exception&) {  // CEGUI has printed it; CEGUI.log has more
     }
     if (CEGUI::System::getSingletonPtr()) CEGUI::OrlithRenderer::destroySystem();
     olt::Engine_Release();
-    return failed ? 1 : 0;
+    return ok ? 0 : 1;
 }
