@@ -17,6 +17,21 @@
 #include <iostream>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORLITH_DEMO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORLITH_DEMO_ASAN 1
+#endif
+#endif
+
+#ifdef ORLITH_DEMO_ASAN
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 namespace {
 
 const char* const dataDirectories[] = {
@@ -24,20 +39,22 @@ const char* const dataDirectories[] = {
     "datafiles/layouts/", "datafiles/looknfeel/", "datafiles/xml_schemas/",
 };
 
-// The files the demo asks for by name. The resource provider hands CEGUI
-// empty data for a missing file, which CEGUI's parser reports without the
-// file's name, so the entry looks for them first.
-const char* const demoFiles[] = {
-    "TaharezLook.scheme", "DejaVuSans-10.font", "GPN-2000-001437.tga", "Demo7Windows.layout",
-};
-
-void requireDemoFiles() {
-    for (const char* file : demoFiles)
-        if (!olt::Resource_IsExist(file))
-            CEGUI_THROW(CEGUI::FileIOException(
-                CEGUI::String("data file '") + file +
-                "' not found: the demo reads its data from datafiles/ beside its executable"));
+#ifdef ORLITH_DEMO_ASAN
+// CEGUI's Expat parser module frees its parser only after XML_Parse returns,
+// so a handler that throws (a scheme whose picture is missing) leaves the
+// parser behind. CEGUI unloads the module with the system, and
+// LeakSanitizer would then see the leak in an unknown module, which no
+// suppression can name; kept mapped, it is named and suppressed.
+void keepCeguiParserLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) -> int {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "ExpatParser") != nullptr)
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
+#endif
 
 // One line on stderr; the details (and a backtrace) are in CEGUI.log.
 void report(std::string message) {
@@ -46,16 +63,31 @@ void report(std::string message) {
     std::cerr << "orlith-demo: " << message << std::endl;
 }
 
+// The line for a failure. CEGUI's messages often name no file ("XML Parsing
+// error 'no element found' at line 1"); the provider knows which data file
+// was being read when it began, also one the scheme loads.
+std::string describe(const std::string& message, const CEGUI::OrlithResourceProvider* provider) {
+    if (!provider || provider->failedFile().name.empty()) return message;
+    const CEGUI::OrlithResourceProvider::FailedFile& failed = provider->failedFile();
+    const std::string named = std::string("data file '") + failed.name.c_str() + "'";
+    if (!failed.found)
+        return named + " not found: the demo reads its data from datafiles/ beside its executable";
+    // The texture names the file itself, after its own designed prefix.
+    const std::size_t at = message.find(named);
+    if (at != std::string::npos) return message.substr(at);
+    return named + " could not be loaded: " + message;
+}
+
 // Runs a step and reports what it throws; false when it threw.
 template <typename Step>
-bool guarded(Step step) {
+bool guarded(const CEGUI::OrlithResourceProvider* const& provider, Step step) {
     try {
         step();
         return true;
     } catch (const CEGUI::Exception& e) {
-        report(e.getMessage().c_str());
+        report(describe(e.getMessage().c_str(), provider));
     } catch (const std::exception& e) {
-        report(e.what());
+        report(describe(e.what(), provider));
     } catch (...) {
         report("unknown error");
     }
@@ -90,21 +122,24 @@ int runDemo() {
     CEGUI::OrlithImageCodec* codec = nullptr;
     bool loopFailed = false;  // a screenshot that could not be written, for one
     CEGUI::OrlithClipboardProvider clipboard;  // outlives the system
-    bool ok = guarded([&] {
+    bool ok = guarded(provider, [&] {
         renderer = CEGUI::OrlithRenderer::create();
         provider = new CEGUI::OrlithResourceProvider;
         codec = new CEGUI::OrlithImageCodec;
         CEGUI::System::create(*renderer, provider, nullptr, codec, nullptr, "", "CEGUI.log");
         CEGUI::System::getSingleton().getClipboard()->setNativeProvider(&clipboard);
         for (const char* directory : dataDirectories) provider->addResourcePath(directory);
-        requireDemoFiles();
         createDemoScene();
         loopFailed = !olt::System_Start();
         if (std::exception_ptr failure = takeFrameException()) std::rethrow_exception(failure);
     });
 
+#ifdef ORLITH_DEMO_ASAN
+    keepCeguiParserLoaded();
+#endif
     // The system goes first: its windows and fonts still use the renderer.
-    if (CEGUI::System::getSingletonPtr()) ok = guarded([] { CEGUI::System::destroy(); }) && ok;
+    if (CEGUI::System::getSingletonPtr())
+        ok = guarded(provider, [] { CEGUI::System::destroy(); }) && ok;
     CEGUI::OrlithRenderer::destroy(renderer);
     delete provider;
     delete codec;

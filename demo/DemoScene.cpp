@@ -24,15 +24,27 @@ const ServerRow servers[] = {
     {"Yet Another Game Server", "yags.arena.example", "[colour='FFFF6600']284ms"},
 };
 
+const char* const layoutFile = "Demo7Windows.layout";
+
+// A named window of the layout. A layout without it is broken: say which
+// file, since CEGUI's own message does not.
+CEGUI::Window& childAt(CEGUI::Window& root, const CEGUI::String& path) {
+    if (!root.isChild(path))
+        CEGUI_THROW(CEGUI::InvalidRequestException(CEGUI::String("data file '") + layoutFile +
+                                                   "' has no window '" + path + "'"));
+    return *root.getChild(path);
+}
+
 // A named window of the layout, as the widget class the scene uses. A
 // window of another class is a broken layout: say so rather than use it.
 template <typename Widget>
 Widget& widgetAt(CEGUI::Window& root, const CEGUI::String& path, const char* className) {
-    CEGUI::Window* window = root.getChild(path);
-    auto* widget = dynamic_cast<Widget*>(window);
+    CEGUI::Window& window = childAt(root, path);
+    auto* widget = dynamic_cast<Widget*>(&window);
     if (!widget)
-        CEGUI_THROW(CEGUI::InvalidRequestException("the window '" + path + "' of the layout is a " +
-                                                   window->getType() + ", not a " + className));
+        CEGUI_THROW(CEGUI::InvalidRequestException(CEGUI::String("data file '") + layoutFile +
+                                                   "': the window '" + path + "' is a " +
+                                                   window.getType() + ", not a " + className));
     return *widget;
 }
 
@@ -69,10 +81,10 @@ void answerCloseButtons(CEGUI::Window& root) {
 // box is empty and not being typed in.
 void answerChat(CEGUI::Window& root) {
     using namespace CEGUI;
-    Window& history = *root.getChild("Demo7/Window3/History");
+    Window& history = childAt(root, "Demo7/Window3/History");
     Editbox& message = widgetAt<Editbox>(root, "Demo7/Window3/Message", "Editbox");
     PushButton& send = widgetAt<PushButton>(root, "Demo7/Window3/Send", "PushButton");
-    Window& hint = *message.getChild("Hint");
+    Window& hint = childAt(message, "Hint");
 
     // New lines stay in view while the player has not scrolled back.
     for (std::size_t i = 0; i < history.getChildCount(); ++i)
@@ -160,7 +172,7 @@ void createDemoScene() {
     background->setProperty("Image", "BackgroundImage");
     gui.setRootWindow(background);
 
-    background->addChild(windows.loadLayoutFromFile("Demo7Windows.layout", "", nullptr, nullptr));
+    background->addChild(windows.loadLayoutFromFile(layoutFile, "", nullptr, nullptr));
 
     Combobox& combo = widgetAt<Combobox>(*background, "Demo7/Window2/Combobox", "Combobox");
     for (int n = 1; n <= 10; ++n)

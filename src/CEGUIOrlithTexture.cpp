@@ -2,14 +2,18 @@
 // from files, from raw RGB/RGBA pixels or from encoded images, or adopted.
 #include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
 
+#include "WholePixels.h"
+
 #include <CEGUI/DataContainer.h>
 #include <CEGUI/Exceptions.h>
 #include <CEGUI/ImageCodec.h>
+#include <CEGUI/Logger.h>
 #include <CEGUI/ResourceProvider.h>
 #include <CEGUI/System.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 
 namespace CEGUI {
 
@@ -43,19 +47,35 @@ std::uint32_t argb(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t 
            std::uint32_t{b};
 }
 
-// Hands file data back to the provider that lent it, also when decoding throws.
-class HandBack {
-public:
-    HandBack(ResourceProvider& provider, RawDataContainer& data)
-        : d_provider(provider), d_data(data) {}
-    ~HandBack() { d_provider.unloadRawDataContainer(d_data); }
-    HandBack(const HandBack&) = delete;
-    HandBack& operator=(const HandBack&) = delete;
+// Hands file data back after a failure. What the provider throws then is
+// logged, not thrown: the failure already on its way is the one to report,
+// and a second exception would end the program.
+void handBackAfterFailure(ResourceProvider& provider, RawDataContainer& data,
+                          const String& filename) {
+    try {
+        provider.unloadRawDataContainer(data);
+    } catch (const std::exception& e) {
+        if (Logger* log = Logger::getSingletonPtr())
+            log->logEvent("OrlithTexture::loadFromFile - the resource provider failed to take back '" +
+                              filename + "' after an error: " + e.what(),
+                          Errors);
+    } catch (...) {
+        if (Logger* log = Logger::getSingletonPtr())
+            log->logEvent("OrlithTexture::loadFromFile - the resource provider failed to take back '" +
+                              filename + "' after an error.",
+                          Errors);
+    }
+}
 
-private:
-    ResourceProvider& d_provider;
-    RawDataContainer& d_data;
-};
+// A load would release the engine texture that whoever handed it in (a
+// texture target) still draws into and will release itself.
+void refuseIfAdopted(bool adopted, const String& operation, const String& name) {
+    if (adopted)
+        CEGUI_THROW(InvalidRequestException(
+            "OrlithTexture::" + operation + " - the texture '" + name +
+            "' shows an engine texture it was handed (a texture target's); nothing can be "
+            "loaded into it."));
+}
 
 }  // namespace
 
@@ -76,7 +96,7 @@ OrlithTexture::OrlithTexture(const String& name, const String& filename,
 
 OrlithTexture::OrlithTexture(const String& name, const Sizef& size)
     : d_name(name), d_dataSize(size) {
-    d_texture = olt::Texture_Create(static_cast<int>(size.d_width), static_cast<int>(size.d_height));
+    d_texture = olt::Texture_Create(wholePixels(size.d_width), wholePixels(size.d_height));
     if (!d_texture)
         fail("OrlithTexture - Failed to create texture of specified size.", kLineCreateFailed,
              CEGUI_FUNCTION_NAME);
@@ -98,16 +118,24 @@ void OrlithTexture::loadFromFile(const String& filename, const String& resourceG
     if (!system)
         fail("OrlithTexture::loadFromFile - CEGUI::System object has not been created!",
              kLineNoSystem, CEGUI_FUNCTION_NAME);
+    refuseIfAdopted(d_adopted, "loadFromFile", d_name);
 
     ResourceProvider& provider = *system->getResourceProvider();
     ImageCodec& codec = system->getImageCodec();
     RawDataContainer data;
     provider.loadRawDataContainer(filename, data, resourceGroup);
     Texture* result = nullptr;
-    {
-        const HandBack handBack(provider, data);
+    // The encoded load names the file when it fails.
+    d_loadingFile = filename;
+    try {
         result = codec.load(data, this);
+    } catch (...) {
+        d_loadingFile.clear();
+        handBackAfterFailure(provider, data, filename);
+        throw;
     }
+    d_loadingFile.clear();
+    provider.unloadRawDataContainer(data);
     if (!result)
         fail("OrlithTexture::loadFromFile - " + codec.getIdentifierString() +
                  " failed to load image '" + filename + "'.",
@@ -125,12 +153,13 @@ void OrlithTexture::loadFromMemory(const void* buffer, const Sizef& bufferSize,
     if (!isPixelFormatSupported(pixelFormat))
         fail("OrlithTexture::loadFromMemory - Unsupported pixel format.", kLineUnsupportedFormat,
              CEGUI_FUNCTION_NAME);
+    refuseIfAdopted(d_adopted, "loadFromMemory", d_name);
 
     releaseEngineTexture();
     // Whole pixels only, on both sides: source rows are the truncated width
     // long and the engine texture is made at the truncated size.
-    const int width = static_cast<int>(bufferSize.d_width);
-    const int height = static_cast<int>(bufferSize.d_height);
+    const int width = wholePixels(bufferSize.d_width);
+    const int height = wholePixels(bufferSize.d_height);
     d_texture = olt::Texture_Create(width, height);
     if (!d_texture)
         fail("OrlithTexture::loadFromMemory - Failed to create texture of specified size.",
@@ -169,10 +198,12 @@ void OrlithTexture::blitFromMemory(const void* sourceData, const Rectf& area) {
         fail("OrlithTexture::blitFromMemory - Texture holds no image.", kLineBlitNoTexture,
              CEGUI_FUNCTION_NAME);
 
-    const int left = static_cast<int>(area.left());
-    const int top = static_cast<int>(area.top());
-    const int width = static_cast<int>(area.getWidth());
-    const int height = static_cast<int>(area.getHeight());
+    // In 64 bits: an area near the edge of int's range must not overflow
+    // when its edges are added up.
+    const long long left = wholePixels(area.left());
+    const long long top = wholePixels(area.top());
+    const long long width = wholePixels(area.getWidth());
+    const long long height = wholePixels(area.getHeight());
     if (width <= 0 || height <= 0) return;
 
     std::uint32_t* const pixels = d_texture->lock(false, 0, 0, 0, 0);
@@ -181,17 +212,17 @@ void OrlithTexture::blitFromMemory(const void* sourceData, const Rectf& area) {
              CEGUI_FUNCTION_NAME);
 
     // Only the part of the area that lies on the image data is written.
-    const int pitch = d_texture->getWidth(true);
-    const int dataHeight = d_texture->getHeight(true);
-    const int x0 = std::max(left, 0), x1 = std::min(left + width, pitch);
-    const int y0 = std::max(top, 0), y1 = std::min(top + height, dataHeight);
+    const long long pitch = d_texture->getWidth(true);
+    const long long dataHeight = d_texture->getHeight(true);
+    const long long x0 = std::max(left, 0LL), x1 = std::min(left + width, pitch);
+    const long long y0 = std::max(top, 0LL), y1 = std::min(top + height, dataHeight);
     const auto* const source = static_cast<const std::uint8_t*>(sourceData);
-    for (int y = y0; y < y1; ++y) {
+    for (long long y = y0; y < y1; ++y) {
         const std::uint8_t* s =
             source + (static_cast<std::size_t>(y - top) * static_cast<std::size_t>(width) +
                       static_cast<std::size_t>(x0 - left)) * 4;
         std::uint32_t* const d = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
-        for (int x = x0; x < x1; ++x, s += 4) d[x] = argb(s[0], s[1], s[2], s[3]);
+        for (long long x = x0; x < x1; ++x, s += 4) d[x] = argb(s[0], s[1], s[2], s[3]);
     }
     d_texture->unlock();
 }
@@ -201,10 +232,20 @@ void OrlithTexture::blitToMemory(void*) {
 }
 
 void OrlithTexture::loadFromMemory(const void* data, std::uint32_t size) {
+    refuseIfAdopted(d_adopted, "loadFromMemory", d_name);
     releaseEngineTexture();
     d_texture = olt::Texture_Load(static_cast<const char*>(data), 0, size);
-    if (!d_texture)
-        fail("OrlithTexture::loadFromMemory - Failed!", kLineDecodeFailed, CEGUI_FUNCTION_NAME);
+    if (!d_texture) {
+        // The designed message, then which file (when loading one) and why.
+        const String why = olt::Texture_GetLoadError();
+        String message = "OrlithTexture::loadFromMemory - Failed!";
+        if (!d_loadingFile.empty())
+            message += " data file '" + d_loadingFile + "' could not be decoded" +
+                       (why.empty() ? String(".") : ": " + why + ".");
+        else if (!why.empty())
+            message += " " + why + ".";
+        fail(message, kLineDecodeFailed, CEGUI_FUNCTION_NAME);
+    }
     refreshCachedSizes();
 }
 
@@ -215,6 +256,7 @@ void OrlithTexture::setOrlithTexture(olt::oltTexture* texture) {
     // With null the held texture is let go, not released: its owner (the
     // texture target) releases it itself.
     d_texture = texture;
+    d_adopted = texture != nullptr;
     refreshCachedSizes();
 }
 

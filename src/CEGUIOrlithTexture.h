@@ -32,6 +32,8 @@ public:
     const Vector2f& getTexelScaling() const override;
     void loadFromFile(const String& filename, const String& resourceGroup) override;
     // Raw PF_RGB or PF_RGBA pixels, rows packed, into a new engine texture.
+    // The loads throw InvalidRequestException on a texture whose engine
+    // texture was handed in (a texture target's).
     void loadFromMemory(const void* buffer, const Sizef& bufferSize,
                         PixelFormat pixelFormat) override;
     // PF_RGBA pixels, rows packed, into `area` of the held engine texture.
@@ -45,7 +47,8 @@ public:
     void loadFromMemory(const void* data, std::uint32_t size);
 
     // Adopts an engine texture, or with null lets go of the held one without
-    // releasing it. Offering one while holding one throws.
+    // releasing it. Offering one while holding one throws. While it holds an
+    // adopted one, loads are refused.
     void setOrlithTexture(olt::oltTexture* texture);
     olt::oltTexture* getOrlithTexture() const;
 
@@ -55,6 +58,11 @@ private:
 
     String d_name;
     olt::oltTexture* d_texture = nullptr;
+    // Whether d_texture was handed in by setOrlithTexture: loads are refused
+    // then, since they would release what the giver still uses.
+    bool d_adopted = false;
+    // The file loadFromFile is decoding, for the encoded load's message.
+    String d_loadingFile;
     Sizef d_size;
     Sizef d_dataSize;
     Vector2f d_texelScaling;

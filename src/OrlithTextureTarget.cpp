@@ -6,6 +6,9 @@
 #include <CEGUI/RendererModules/Orlith/OrlithRenderTarget.inl>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 
+#include "WholePixels.h"
+
+#include <CEGUI/Logger.h>
 #include <CEGUI/PropertyHelper.h>
 
 namespace CEGUI {
@@ -75,9 +78,16 @@ void OrlithTextureTarget::declareRenderSize(const Sizef& size) {
     if (d_renderTexture && d_area.getWidth() >= size.d_width &&
         d_area.getHeight() >= size.d_height)
         return;
+    const Rectf before = d_area;
     setArea(Rectf(d_area.left(), d_area.top(), d_area.left() + size.d_width,
                   d_area.top() + size.d_height));
-    resizeRenderTexture();
+    if (!resizeRenderTexture() && d_renderTexture) {
+        // The old texture stays, and the area with it: the window goes on
+        // drawing correctly at its old size rather than not at all (or, with
+        // no engine texture behind the target's texture, as a white box).
+        setArea(before);
+        return;
+    }
     clear();
 }
 
@@ -85,12 +95,24 @@ bool OrlithTextureTarget::isRenderingInverted() const { return false; }
 
 bool OrlithTextureTarget::hasRenderTexture() const { return d_renderTexture != nullptr; }
 
-void OrlithTextureTarget::resizeRenderTexture() {
+// The new engine texture is made before the old one goes, so that a refusal
+// (the size is above the maximum, or the driver is out of memory) leaves the
+// target as it was.
+bool OrlithTextureTarget::resizeRenderTexture() {
+    olt::oltTexture* const made = olt::Texture_CreateRenderTarget(
+        wholePixels(d_area.getWidth()), wholePixels(d_area.getHeight()), false, true);
+    if (!made) {
+        if (Logger* log = Logger::getSingletonPtr())
+            log->logEvent("OrlithTextureTarget - the engine cannot make a render texture of " +
+                              PropertyHelper<Sizef>::toString(d_area.getSize()) +
+                              "; the target keeps its old size.",
+                          Warnings);
+        return false;
+    }
     releaseRenderTexture();
-    d_renderTexture = olt::Texture_CreateRenderTarget(static_cast<int>(d_area.getWidth()),
-                                                      static_cast<int>(d_area.getHeight()),
-                                                      false, true);
-    if (d_renderTexture) d_texture->setOrlithTexture(d_renderTexture);
+    d_renderTexture = made;
+    d_texture->setOrlithTexture(d_renderTexture);
+    return true;
 }
 
 // The texture is let go of first: it must never hold a released engine texture.

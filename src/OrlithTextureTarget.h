@@ -37,7 +37,8 @@ public:
     void clear() override;
     Texture& getTexture() const override;
     // Grows (or reshapes) the area and the engine texture to the size when
-    // the area is smaller in either dimension.
+    // the area is smaller in either dimension. When the engine refuses a
+    // texture of the new size, the old texture and area stay.
     void declareRenderSize(const Sizef& size) override;
     bool isRenderingInverted() const override;
 
@@ -45,7 +46,9 @@ public:
     bool hasRenderTexture() const;
 
 private:
-    void resizeRenderTexture();
+    // False, with the old engine texture kept, when the engine refuses one of
+    // the area's size.
+    bool resizeRenderTexture();
     void releaseRenderTexture();
 
     olt::oltTexture* d_renderTexture = nullptr;

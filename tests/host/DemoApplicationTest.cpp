@@ -165,6 +165,8 @@ struct BrokenData {
     std::string layoutFrom;  // in the layout served, this text ...
     std::string layoutTo;    // ... is replaced by this
     std::string named;       // what the message must name, if anything
+    std::string servedName = {};   // a data file served instead of the real one ...
+    std::string servedBytes = {};  // ... with these bytes
 };
 
 class BrokenDataTest : public DemoTest, public ::testing::WithParamInterface<BrokenData> {};
@@ -175,6 +177,9 @@ TEST_P(BrokenDataTest, ReportsOneLineAndStillTakesEverythingDown) {
     const BrokenData& c = GetParam();
     if (!c.hidden.empty()) {
         serveDataWithout(c.hidden);
+    } else if (!c.servedName.empty()) {
+        serveData();
+        engine.serveFile(c.servedName, c.servedBytes);
     } else {
         serveData();
         std::ifstream in(std::string(ORLITH_DEMO_DATAFILES) + "/layouts/Demo7Windows.layout");
@@ -205,9 +210,25 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenData{"missing_background", "imagesets/GPN-2000-001437.tga", "", "",
                    "GPN-2000-001437.tga"},
         BrokenData{"missing_layout", "layouts/Demo7Windows.layout", "", "", "Demo7Windows.layout"},
-        // A file that the scheme names fails inside CEGUI, half way through
-        // loading the skin, with CEGUI's parser's message.
-        BrokenData{"missing_imageset", "imagesets/TaharezLook.imageset", "", "", ""},
+        // Files the scheme loads fail inside CEGUI with messages that name
+        // no file ("XML Parsing error 'no element found' at line 1",
+        // "OrlithTexture::loadFromMemory - Failed!"); the line names them.
+        BrokenData{"missing_imageset", "imagesets/TaharezLook.imageset", "", "",
+                   "data file 'TaharezLook.imageset' not found"},
+        BrokenData{"missing_skin_picture", "imagesets/TaharezLook.png", "", "",
+                   "data file 'TaharezLook.png' not found"},
+        BrokenData{"damaged_skin_picture", "", "", "",
+                   "data file 'TaharezLook.png' could not be decoded: not an image", "TaharezLook.png",
+                   "\x89PNG but no more"},
+        BrokenData{"empty_looknfeel", "", "", "",
+                   "data file 'TaharezLook.looknfeel' could not be loaded: XML Parsing error",
+                   "TaharezLook.looknfeel", ""},
+        BrokenData{"damaged_background", "", "", "",
+                   "data file 'GPN-2000-001437.tga' could not be decoded: ", "GPN-2000-001437.tga",
+                   "not a picture"},
+        // CEGUI frees a font's data itself, with delete[], when the font
+        // fails: AddressSanitizer checks that it may.
+        BrokenData{"empty_font_file", "", "", "", "DejaVuSans.ttf", "DejaVuSans.ttf", ""},
         BrokenData{"layout_without_combobox", "", "name=\"Combobox\"", "name=\"Choices\"",
                    "Demo7/Window2/Combobox"},
         BrokenData{"combobox_of_another_type", "", "TaharezLook/Combobox", "TaharezLook/Listbox",

@@ -179,6 +179,15 @@ RecordedTexture* RecordingEngine::makeTexture(int width, int height, bool render
 
 // ------------------------------------------------------------------ olt
 
+namespace rec {
+// As the real engine: positive and at most the maximum texture size (state 6).
+bool sizeAllowed(int width, int height) {
+    const auto it = engine().intStates.find(6);
+    const int max = it == engine().intStates.end() ? 0 : it->second;
+    return width > 0 && height > 0 && width <= max && height <= max;
+}
+}  // namespace rec
+
 namespace olt {
 
 using rec::engine;
@@ -407,7 +416,7 @@ oltTexture* Texture_Create(int width, int height) {
     auto& e = engine();
     rec::Call& c = e.record("Texture_Create", std::to_string(width) + ", " + std::to_string(height));
     c.values = {double(width), double(height)};
-    if (e.fails("Texture_Create") || width <= 0 || height <= 0) return nullptr;
+    if (e.fails("Texture_Create") || !rec::sizeAllowed(width, height)) return nullptr;
     rec::RecordedTexture* t = e.makeTexture(width, height, false);
     return t;
 }
@@ -418,7 +427,7 @@ oltTexture* Texture_CreateRenderTarget(int width, int height, bool mipmaps, bool
                                                ", " + rec::boolText(mipmaps) + ", " +
                                                rec::boolText(linear))
         .values = {double(width), double(height), double(mipmaps), double(linear)};
-    if (e.fails("Texture_CreateRenderTarget") || width <= 0 || height <= 0) return nullptr;
+    if (e.fails("Texture_CreateRenderTarget") || !rec::sizeAllowed(width, height)) return nullptr;
     return e.makeTexture(width, height, true);
 }
 

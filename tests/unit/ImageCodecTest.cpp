@@ -34,7 +34,9 @@ TEST_F(ImageCodecTest, UndecodableDataThrowsTheTexturesErrorAndLeavesItEmpty) {
     OrlithTexture texture("t", Sizef(8, 8));
     unit::BorrowedData data("GIF89a, which the engine does not read");
     unit::expectTextureError([&] { codec.load(data.container(), &texture); },
-                             "OrlithTexture::loadFromMemory - Failed!", 169);
+                             "OrlithTexture::loadFromMemory - Failed! not an image the "
+                             "recording engine reads.",
+                             169);
     EXPECT_EQ(texture.getOrlithTexture(), nullptr);
     EXPECT_EQ(engine.liveTextures(), 0);
 }

@@ -5,6 +5,7 @@
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
 #include <cstring>
+#include <stdexcept>
 
 using CEGUI::OrlithResourceProvider;
 using CEGUI::RawDataContainer;
@@ -51,21 +52,74 @@ TEST_F(ResourceProviderTest, AMissingFileGivesAnEmptyContainerAndNoError) {
     EXPECT_TRUE(engine.log().empty());
 }
 
+// The engine's data goes back at once; the container holds a copy that is
+// CEGUI's to free, so that its own release may delete[] it.
 TEST_F(ResourceProviderTest, UnloadFreesOnceAndEmptiesTheContainer) {
     engine.serveFile("a.xml", "<a/>");
     {
         RawDataContainer data;
         provider.loadRawDataContainer("a.xml", data, "");
-        const void* const pointer = data.getDataPtr();
+        EXPECT_EQ(engine.count("Resource_Free"), 1u);
+        EXPECT_EQ(engine.liveResources(), 0u);
+        engine.clearLog();
         provider.unloadRawDataContainer(data);
         provider.unloadRawDataContainer(data);
-        const auto frees = engine.callsNamed("Resource_Free");
-        ASSERT_EQ(frees.size(), 1u);
-        EXPECT_EQ(frees[0]->pointer, pointer);
+        EXPECT_TRUE(engine.log().empty());
         EXPECT_EQ(data.getDataPtr(), nullptr);
         EXPECT_EQ(data.getSize(), 0u);
     }  // the container's own release finds nothing to delete[]
+}
+
+// CEGUI frees some containers itself, with delete[] (a font whose file is
+// no font). Handing it the engine's malloc'd data was undefined behaviour:
+// AddressSanitizer aborts on the mismatch.
+TEST_F(ResourceProviderTest, CeguiMayFreeWhatItIsHandedItsOwnWay) {
+    engine.serveFile("DejaVuSans.ttf", "not a font");
+    {
+        RawDataContainer data;
+        provider.loadRawDataContainer("DejaVuSans.ttf", data, "");
+        EXPECT_EQ(bytesOf(data), "not a font");
+    }  // released by RawDataContainer's destructor, never given back
     EXPECT_EQ(engine.liveResources(), 0u);
+}
+
+// Which file a failure concerns: of the files being read when the first was
+// given back with an exception in flight, the one opened last.
+TEST_F(ResourceProviderTest, RemembersTheFileAFailureConcerns) {
+    engine.serveFile("outer.scheme", "<Scheme/>");
+    engine.serveFile("inner.imageset", "<Imageset/>");
+    engine.serveFile("picture.png", "png");
+    RawDataContainer outer, inner, picture, missing;
+    provider.loadRawDataContainer("outer.scheme", outer, "");
+    provider.loadRawDataContainer("inner.imageset", inner, "");
+    provider.loadRawDataContainer("picture.png", picture, "");
+    provider.unloadRawDataContainer(picture);  // read without fault
+    EXPECT_EQ(provider.failedFile().name, "");
+    try {
+        throw std::runtime_error("bad element");
+    } catch (...) {
+        provider.unloadRawDataContainer(inner);
+        provider.unloadRawDataContainer(outer);
+    }
+    EXPECT_EQ(provider.failedFile().name, "inner.imageset");
+    EXPECT_TRUE(provider.failedFile().found);
+
+    // A file that is not there, given back while unwinding.
+    provider.loadRawDataContainer("outer.scheme", outer, "");
+    EXPECT_EQ(provider.failedFile().name, "") << "a new load forgets the last failure";
+    provider.loadRawDataContainer("missing.png", missing, "");
+    try {
+        struct GivesBack {
+            OrlithResourceProvider& provider;
+            RawDataContainer& data;
+            ~GivesBack() { provider.unloadRawDataContainer(data); }
+        } guard{provider, missing};
+        throw std::runtime_error("cannot decode");
+    } catch (...) {
+        provider.unloadRawDataContainer(outer);
+    }
+    EXPECT_EQ(provider.failedFile().name, "missing.png");
+    EXPECT_FALSE(provider.failedFile().found);
 }
 
 TEST_F(ResourceProviderTest, FileNamesAreOneLiteralName) {

@@ -8,6 +8,8 @@
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <CEGUI/RendererModules/Orlith/OrlithTextureTarget.h>
 
+#include <cmath>
+
 using CEGUI::OrlithRenderer;
 using CEGUI::OrlithTexture;
 using CEGUI::OrlithTextureTarget;
@@ -88,12 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
         DeclareCase{"Smaller", Sizef(100, 100), Rectf(0, 0, 128, 128), {}},
         DeclareCase{"Same", Sizef(128, 128), Rectf(0, 0, 128, 128), {}},
         // The area takes the declared size in both dimensions: the height shrinks.
+        // The new engine texture is made before the old one goes.
         DeclareCase{"Wider", Sizef(200, 100), Rectf(0, 0, 200, 100),
-                    {"tex#1.release()", "Texture_CreateRenderTarget(200, 100, false, true)",
+                    {"Texture_CreateRenderTarget(200, 100, false, true)", "tex#1.release()",
                      "Graph_BeginScene(tex#2)", kClear[0], kClear[1]}},
         DeclareCase{"Fractional", Sizef(100.7f, 300), Rectf(0, 0, 100.7f, 300),
-                    {"tex#1.release()", "Texture_CreateRenderTarget(100, 300, false, true)",
-                     "Graph_BeginScene(tex#2)", kClear[0], kClear[1]}}),
+                    {"Texture_CreateRenderTarget(100, 300, false, true)", "tex#1.release()",
+                     "Graph_BeginScene(tex#2)", kClear[0], kClear[1]}},
+        // Beyond int's range the size is clamped before it becomes an int
+        // (the engine then refuses it, and the old texture stays).
+        DeclareCase{"Huge", Sizef(3e9f, 1e30f), Rectf(0, 0, 128, 128),
+                    {"Texture_CreateRenderTarget(2147483647, 2147483647, false, true)"}},
+        DeclareCase{"NotANumber", Sizef(std::nanf(""), 300), Rectf(0, 0, 128, 128),
+                    {"Texture_CreateRenderTarget(0, 300, false, true)"}}),
     unit::caseName<DeclareCase>);
 
 TEST_F(TextureTargetTest, GrowsFromAnOffsetArea) {
@@ -145,29 +154,56 @@ TEST_F(TextureTargetTest, DestructionReleasesItsEngineTextureOnceAndItsTexture) 
 
 // ---- the engine refuses
 
-TEST_F(TextureTargetTest, AResizeTheEngineRefusesDrawsNothingAndIsRetried) {
+// A refused resize used to leave the target with no engine texture: CEGUI
+// went on compositing it, and a null texture draws white over the window.
+TEST_F(TextureTargetTest, AResizeTheEngineRefusesKeepsTheOldTextureAndIsRetried) {
     engine.clearLog();
     engine.failNext("Texture_CreateRenderTarget");
+    unit::AreaChanges changes(*target);
     target->declareRenderSize(Sizef(200, 100));
-    EXPECT_EQ(unit::logWithoutQueries(),
-              (Log{"tex#1.release()", "Texture_CreateRenderTarget(200, 100, false, true)"}))
-        << "no scene may begin on a null texture: that is the screen";
-    EXPECT_FALSE(target->hasRenderTexture());
-    EXPECT_EQ(texture().getOrlithTexture(), nullptr);
+    EXPECT_EQ(unit::logWithoutQueries(), (Log{"Texture_CreateRenderTarget(200, 100, false, true)"}));
+    EXPECT_TRUE(target->hasRenderTexture());
+    EXPECT_EQ(texture().getOrlithTexture(), engine.texture(1));
+    EXPECT_EQ(target->getArea(), Rectf(0, 0, 128, 128)) << "the area stays with the texture";
+    EXPECT_EQ(changes.count, 2) << "told of the new area, then of the old one again";
 
     CEGUI::OrlithGeometryBuffer buffer;
+    buffer.appendGeometry(std::vector<CEGUI::Vertex>(3, unit::vertex(0, 0)).data(), 3);
     engine.clearLog();
-    target->clear();
     target->activate();
     target->draw(buffer);
     target->deactivate();
-    EXPECT_TRUE(engine.log().empty());
+    EXPECT_EQ(engine.callsNamed("Graph_RenderBatch").size(), 1u);
+    EXPECT_EQ(engine.callsNamed("Graph_RenderBatch")[0]->scene, 1) << "drawn into the old texture";
 
+    engine.clearLog();
     target->declareRenderSize(Sizef(200, 100));
     EXPECT_EQ(unit::logWithoutQueries(),
-              (Log{"Texture_CreateRenderTarget(200, 100, false, true)", "Graph_BeginScene(tex#2)",
-                   kClear[0], kClear[1]}));
-    EXPECT_TRUE(target->hasRenderTexture());
+              (Log{"Texture_CreateRenderTarget(200, 100, false, true)", "tex#1.release()",
+                   "Graph_BeginScene(tex#2)", kClear[0], kClear[1]}));
+    EXPECT_EQ(texture().getOrlithTexture(), engine.texture(2));
+}
+
+// The target's texture can be reached by name; loading into it would release
+// the engine texture the target still draws into, and destroying the target
+// would then release it again and leak the new one.
+TEST_F(TextureTargetTest, ItsTextureRefusesLoadsAndStaysTheTargets) {
+    CEGUI::Texture& shown = renderer->getTexture(texture().getName());
+    const std::uint8_t pixel[4] = {1, 2, 3, 4};
+    const std::string png = unit::pngHeader(4, 4);
+    engine.clearLog();
+    EXPECT_THROW(shown.loadFromMemory(pixel, Sizef(1, 1), CEGUI::Texture::PF_RGBA),
+                 CEGUI::InvalidRequestException);
+    EXPECT_THROW(static_cast<OrlithTexture&>(shown).loadFromMemory(
+                     png.data(), static_cast<std::uint32_t>(png.size())),
+                 CEGUI::InvalidRequestException);
+    EXPECT_TRUE(unit::logWithoutQueries().empty());
+    EXPECT_EQ(texture().getOrlithTexture(), engine.texture(1));
+
+    renderer->destroyTextureTarget(target);
+    target = nullptr;
+    EXPECT_EQ(engine.texture(1)->releases(), 1);
+    EXPECT_EQ(engine.liveTextures(), 0);
 }
 
 TEST_F(TextureTargetTest, ARefusedSceneDrawsNothingAndLeavesTheScreenSceneOpen) {

@@ -212,7 +212,7 @@ TEST_F(TextureTest, UndecodableBytesThrowAndLeaveNoEngineTexture) {
     const std::string junk = "not an image";
     unit::expectTextureError(
         [&] { texture.loadFromMemory(junk.data(), static_cast<std::uint32_t>(junk.size())); },
-        "OrlithTexture::loadFromMemory - Failed!", 169);
+        "OrlithTexture::loadFromMemory - Failed! not an image the recording engine reads.", 169);
     EXPECT_EQ(texture.getOrlithTexture(), nullptr);
     EXPECT_EQ(engine.texture(1)->releases(), 1);
     EXPECT_EQ(texture.getSize(), Sizef(16, 8)) << "cached sizes stay as they were";
@@ -316,8 +316,9 @@ TEST_F(TextureFileTest, LoadsThroughTheProviderAndCodecAndHandsTheDataBack) {
     engine.serveFile("pic.png", unit::pngHeader(64, 32));
     engine.clearLog();
     OrlithTexture texture("t", "pic.png", "");
+    // The engine's data goes back as soon as the provider has its copy.
     EXPECT_EQ(engine.logOf({"Resource_", "Texture_"}),
-              (Log{"Resource_Load(\"pic.png\")", "Texture_Load(0, 32)", "Resource_Free()"}));
+              (Log{"Resource_Load(\"pic.png\")", "Resource_Free()", "Texture_Load(0, 32)"}));
     EXPECT_EQ(texture.getSize(), Sizef(64, 32));
     EXPECT_EQ(engine.liveResources(), 0u);
 }
@@ -344,10 +345,54 @@ TEST_F(TextureFileTest, AThrowingCodecPassesThroughAfterTheDataIsHandedBack) {
     CEGUI::System::destroy();
 }
 
+// A provider that cannot take its data back.
+class StubbornProvider : public CEGUI::OrlithResourceProvider {
+public:
+    void unloadRawDataContainer(CEGUI::RawDataContainer& data) override {
+        OrlithResourceProvider::unloadRawDataContainer(data);
+        throw std::logic_error("cannot take it back");
+    }
+};
+
+// The hand-back after a failure ran in a destructor, so a provider that threw
+// there ended the program (std::terminate). The codec's failure is the one
+// that reaches the caller; the provider's goes to the log. When nothing else
+// failed, the provider's exception is the caller's to see.
+TEST_F(TextureFileTest, AProviderThatThrowsOnHandBackEndsNothing) {
+    StubbornProvider stubborn;
+    ThrowingCodec throwingCodec;
+    CEGUI::System::destroy();
+    CEGUI::System::create(*renderer, &stubborn, nullptr, &throwingCodec);
+    engine.serveFile("pic.png", unit::pngHeader(64, 32));
+    OrlithTexture texture("t");
+    EXPECT_THROW(texture.loadFromFile("pic.png", ""), std::runtime_error);
+
+    CEGUI::System::destroy();
+    CEGUI::System::create(*renderer, &stubborn, nullptr, codec.get());
+    EXPECT_THROW(texture.loadFromFile("pic.png", ""), std::logic_error);
+    EXPECT_EQ(texture.getSize(), Sizef(64, 32)) << "the image itself arrived";
+    CEGUI::System::destroy();
+}
+
+// A texture showing an engine texture it was handed reads no file into it.
+TEST_F(TextureFileTest, AnAdoptedTextureRefusesAFileBeforeReadingIt) {
+    engine.serveFile("pic.png", unit::pngHeader(64, 32));
+    OrlithTexture texture("t");
+    olt::oltTexture* const handed = olt::Texture_CreateRenderTarget(16, 16, false, true);
+    texture.setOrlithTexture(handed);
+    engine.clearLog();
+    EXPECT_THROW(texture.loadFromFile("pic.png", ""), CEGUI::InvalidRequestException);
+    EXPECT_TRUE(engine.logOf({"Resource_", "Texture_", "tex#"}).empty());
+    texture.setOrlithTexture(nullptr);
+    handed->release();
+}
+
 TEST_F(TextureFileTest, AMissingFileFailsAsUndecodable) {
     OrlithTexture texture("t");
     unit::expectTextureError([&] { texture.loadFromFile("missing.png", ""); },
-                             "OrlithTexture::loadFromMemory - Failed!", 169);
+                             "OrlithTexture::loadFromMemory - Failed! data file 'missing.png' could "
+                             "not be decoded: not an image the recording engine reads.",
+                             169);
     EXPECT_EQ(texture.getOrlithTexture(), nullptr);
     EXPECT_EQ(engine.count("Resource_Free"), 0u);
 }
