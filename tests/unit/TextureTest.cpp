@@ -7,6 +7,7 @@
 #include <CEGUI/ImageCodec.h>
 #include <CEGUI/System.h>
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -268,6 +269,29 @@ TEST_F(TextureTest, BlitFromMemoryWritesOnlyThePartOfTheAreaOnTheImage) {
             EXPECT_EQ(engine.texture(1)->pixel(x, y), expected[std::size_t(y)][std::size_t(x)])
                 << "pixel " << x << ", " << y;
     EXPECT_EQ(engine.count("tex#1.unlock"), 2u);
+}
+
+// Sizes and areas outside int's range are clamped before they become ints:
+// the conversion itself was undefined behaviour (UBSan's float-cast-overflow).
+TEST_F(TextureTest, OutOfRangeSizesAreClampedBeforeTheyBecomeInts) {
+    unit::expectTextureError([] { OrlithTexture texture("t", Sizef(1e30f, -3e9f)); },
+                             "OrlithTexture - Failed to create texture of specified size.", 36);
+    OrlithTexture texture("t", Sizef(4, 3));
+    const std::uint8_t pixel[4] = {1, 2, 3, 4};
+    unit::expectTextureError(
+        [&] { texture.loadFromMemory(pixel, Sizef(3e9f, std::nanf("")), Texture::PF_RGBA); },
+        "OrlithTexture::loadFromMemory - Failed to create texture of specified size.", 112);
+    EXPECT_EQ(engine.logOf({"Texture_Create"}),
+              (Log{"Texture_Create(2147483647, -2147483648)", "Texture_Create(4, 3)",
+                   "Texture_Create(2147483647, 0)"}));
+
+    OrlithTexture blitted("b", Sizef(4, 3));
+    engine.clearLog();
+    for (const Rectf& area : {Rectf(-1e10f, -1e10f, 4, 3), Rectf(1e30f, 0, 1e30f, 1),
+                              Rectf(2147483500.0f, 0, 3e9f, 1)})
+        blitted.blitFromMemory(pixel, area);  // each lies off the image: nothing is read
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(engine.lastTexture()->pixel(x, y), 0u);
 }
 
 TEST_F(TextureTest, BlitFromMemoryNeedsAnEngineTexture) {
