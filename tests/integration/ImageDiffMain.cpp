@@ -2,10 +2,12 @@
 // tests.
 //
 //   orlith-image-diff match EXPECTED ACTUAL DIFF.png [--tolerance T] [--min-percent P]
+//                     [--max-differing N]
 //       The share of pixels whose R, G and B all lie within T/255 (default 8)
 //       of the expected picture; writes a difference image (matching pixels
 //       dimmed grey, differing ones red, brighter for larger differences) and
-//       fails below P percent (default 99.5).
+//       fails below P percent (default 99.5), or when more than N pixels
+//       differ (no limit by default).
 //   orlith-image-diff region BEFORE AFTER X Y W H [--tolerance T]
 //       Prints "changed TOTAL LEFT TOP RIGHT BOTTOM": how many pixels of the
 //       rectangle differ by more than T (default 24) and the bounding box of
@@ -57,9 +59,12 @@ bool loadPair(const char* first, const char* second, RgbaImage& a, RgbaImage& b)
 int match(int argc, char** argv) {
     int tolerance = 8;
     double minPercent = 99.5;
+    int maxDiffering = -1;
     for (int i = 5; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--tolerance" && i + 1 < argc && parseInt(argv[i + 1], tolerance)) {
+            ++i;
+        } else if (arg == "--max-differing" && i + 1 < argc && parseInt(argv[i + 1], maxDiffering)) {
             ++i;
         } else if (arg == "--min-percent" && i + 1 < argc) {
             minPercent = std::atof(argv[++i]);
@@ -111,6 +116,10 @@ int match(int argc, char** argv) {
     std::printf(")\n");
     if (percent < minPercent) {
         std::printf("FAILED: below the required %.2f%%; see %s\n", minPercent, argv[4]);
+        return 1;
+    }
+    if (maxDiffering >= 0 && differing > maxDiffering) {
+        std::printf("FAILED: more than %d pixels differ; see %s\n", maxDiffering, argv[4]);
         return 1;
     }
     return 0;

@@ -43,6 +43,9 @@ expect 0 '99\.60% .*4 of 1000 differ.*largest difference 9/255, inside x 0-39, y
 expect 1 '99\.40% .*FAILED: below the required 99\.50%' match base.png six-off-by-9.png d.png
 expect 0 '100\.00% .*largest difference 8/255'         match base.png all-off-by-8.png d.png
 expect 1 '0\.00% of pixels within 7/255'               match base.png all-off-by-8.png d.png --tolerance 7
+expect 0 '99\.60% .*4 of 1000 differ'                  match base.png four-off-by-9.png d.png --max-differing 4
+expect 1 'FAILED: more than 3 pixels differ'           match base.png four-off-by-9.png d.png --max-differing 3
+expect 0 '100\.00% '                                   match base.png base.png d.png --max-differing 0
 expect 2 'is 40x25 but turned.png is 25x40'            match base.png turned.png d.png
 expect 2 'missing.png'                                 match base.png missing.png d.png
 expect 0 '^changed 6 1 1 7 7$'                         region base.png six-off-by-9.png 0 0 40 25 --tolerance 8

@@ -53,7 +53,10 @@ for scene in rest list-open; do
     --frames "$frames" --delta 0.0166667 --input "$PWD/$scene.input"
 
   echo "$scene: $PWD/$scene-reference.png against $PWD/$scene-orlith.png"
+  # The two renderers agree exactly today. A handful of pixels leaves room for
+  # a driver's rounding and nothing more: a missing cursor (about 200 pixels)
+  # or a lost label fails.
   "$image_diff" match "$scene-reference.png" "$scene-orlith.png" "$scene-difference.png" \
-    --tolerance 8 --min-percent 99.5 || failed=1
+    --tolerance 8 --max-differing 16 || failed=1
 done
 exit "$failed"
