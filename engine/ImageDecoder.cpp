@@ -1,7 +1,9 @@
-// ImageDecoder.cpp - decoding through SDL2_image and conversion to ARGB8888.
+// ImageDecoder.cpp - decoding (PNG through libpng, the rest through SDL2_image)
+// and conversion to ARGB8888.
 #include "ImageDecoder.h"
 
 #include "ImageHeader.h"
+#include "PngDecoder.h"
 #include "Printable.h"
 
 #include <SDL.h>
@@ -39,6 +41,19 @@ bool ImageDecoder::decode(const void* data, std::size_t size, int maxSide, Image
         }
         if (!ImageHeader::read(static_cast<const unsigned char*>(data), size, maxSide, header, why)) {
             return false;
+        }
+        if (header.format[0] == 'P') {
+            SDL_Surface* png = PngDecoder::decode(data, size, maxSide, why);
+            if (png == nullptr) {
+                return false;
+            }
+            if (png->w != header.width || png->h != header.height) {
+                SDL_FreeSurface(png);
+                why = "the image decodes to another size than its header gives";
+                return false;
+            }
+            out.surface_.reset(png);
+            return true;
         }
         SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
         if (rw == nullptr) {

@@ -1,6 +1,7 @@
 // ImageDecoder.h - turns image files held in memory (PNG, JPEG, BMP, TGA)
-// into ARGB pixels, top row first, through SDL2_image, once ImageHeader has
-// found the file whole and of a size a texture can take.
+// into ARGB pixels, top row first, once ImageHeader has found the file whole
+// and of a size a texture can take: PNG through libpng (PngDecoder), the
+// others through SDL2_image.
 #ifndef ORLITH_IMAGE_DECODER_H
 #define ORLITH_IMAGE_DECODER_H
 

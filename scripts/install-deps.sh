@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libcegui-mk2-dev libcegui-mk2-data fonts-dejavu-core
-  libsdl2-dev libsdl2-image-dev libepoxy-dev
+  libsdl2-dev libsdl2-image-dev libpng-dev libepoxy-dev
   libgl1-mesa-dri libegl-mesa0 libegl1 libgl1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-xkb-utils xdotool xclip imagemagick libglew-dev

@@ -292,6 +292,21 @@ TEST_F(Textures, NullImageDataGivesNull) {
     t->release();
 }
 
+// A PNG whose chunks are all there but whose image data is damaged reaches
+// libpng, which says why to the caller and not on stderr (SDL_image left
+// libpng's own handlers printing "libpng error: ..." lines).
+TEST_F(Textures, ADamagedPngSaysWhyAndPrintsNothing) {
+    std::string png = saved("PNG", 16, 32, blocks());
+    const std::size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    for (std::size_t i = idat + 6; i < idat + 30; ++i) png[i] = static_cast<char>(png[i] ^ 0x5A);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Texture_Load(png.data(), 0, static_cast<std::uint32_t>(png.size())), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::string(Texture_GetLoadError()).rfind("the PNG file is damaged (", 0), 0u)
+        << Texture_GetLoadError();
+}
+
 // ---------------------------------------------------------------- hostile files
 
 std::string be32(std::uint32_t v) {
