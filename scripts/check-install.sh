@@ -53,7 +53,7 @@ mv "$work/staged" "$prefix"
 leaks=$(grep -rl -e "$build" -e "$configured" -e "$work/staged" "$prefix" || [ $? -eq 1 ])
 [ -z "$leaks" ] || fail "installed files name the build or a prefix they are not in: $leaks"
 (cd "$prefix" && find . -type f -o -type l | sort) > "$out/install-tree.txt"
-if grep -rliE '^[^#]*(sdl|epoxy)' "$prefix/lib/cmake/Orlith" "$prefix/lib/pkgconfig"; then
+if grep -rliE '^[^#]*(sdl|png|epoxy)' "$prefix/lib/cmake/Orlith" "$prefix/lib/pkgconfig"; then
   fail "the CMake package or the .pc file names the engine's private dependencies"
 fi
 
@@ -131,7 +131,7 @@ deb=$(ls "$build"/orlith_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "  $(basename "$deb")"
 echo "  Depends: $depends"
-for package in libcegui-mk2 libsdl2-2.0 libsdl2-image libepoxy0; do
+for package in libcegui-mk2 libsdl2-2.0 libsdl2-image libpng16 libepoxy0; do
   grep -q "$package" <<< "$depends" || fail "Depends lacks $package"
 done
 if grep -q -- '-dev' <<< "$depends"; then fail "Depends names a development package"; fi
