@@ -1,0 +1,31 @@
+// BenchScenes.h - the scenes the benchmark and the reference comparison draw,
+// built with CEGUI alone so that every renderer draws the very same windows:
+// the demo, and heavier variants of it.
+#ifndef ORLITH_BENCH_SCENES_H
+#define ORLITH_BENCH_SCENES_H
+
+#include <string>
+
+namespace bench {
+
+enum class Scene {
+    Demo,        // the demo's three windows over its background
+    Windows30,   // 30 small frame windows with a label, a button and a check box each
+    List1000,    // the demo with 1000 rows in its server list
+    Text,        // the demo under a large window of word-wrapped text
+    Uncached,    // the demo with no window cached in a texture
+};
+
+constexpr Scene kScenes[] = {Scene::Demo, Scene::Windows30, Scene::List1000, Scene::Text,
+                             Scene::Uncached};
+
+const char* sceneName(Scene scene);
+// False for a name that is not a scene's.
+bool sceneFromName(const std::string& name, Scene& scene);
+
+// Needs the CEGUI system and the demo's data; throws CEGUI's exceptions.
+void buildScene(Scene scene);
+
+}  // namespace bench
+
+#endif
