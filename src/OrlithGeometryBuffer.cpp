@@ -4,6 +4,8 @@
 
 #include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
 
+#include "WholePixels.h"
+
 #include <CEGUI/RenderEffect.h>
 #include <CEGUI/Vertex.h>
 
@@ -23,10 +25,25 @@ olt::BLEND_MODE engineBlend(BlendMode mode) {
 
 // Truncated toward zero; width and height are truncated after subtracting.
 void applyClipping(const Rectf& region) {
-    olt::Graph_SetClipping(static_cast<int>(region.left()), static_cast<int>(region.top()),
-                           static_cast<int>(region.right() - region.left()),
-                           static_cast<int>(region.bottom() - region.top()));
+    olt::Graph_SetClipping(wholePixels(region.left()), wholePixels(region.top()),
+                           wholePixels(region.right() - region.left()),
+                           wholePixels(region.bottom() - region.top()));
 }
+
+// Puts the game's linear filtering back however drawing ends, a render
+// effect that throws included.
+class LinearFilterScope {
+public:
+    LinearFilterScope() : d_before(olt::System_GetState(olt::OLT_BOOL_LINEAR_FILTER)) {
+        olt::System_SetState(olt::OLT_BOOL_LINEAR_FILTER, true);
+    }
+    ~LinearFilterScope() { olt::System_SetState(olt::OLT_BOOL_LINEAR_FILTER, d_before); }
+    LinearFilterScope(const LinearFilterScope&) = delete;
+    LinearFilterScope& operator=(const LinearFilterScope&) = delete;
+
+private:
+    bool d_before;
+};
 
 }  // namespace
 
@@ -50,8 +67,7 @@ void OrlithGeometryBuffer::draw() const {
 
     // GUI imagery is stretched and placed at fractional pixels: filter it,
     // and leave the game's own setting as it was.
-    const bool linearFilter = olt::System_GetState(olt::OLT_BOOL_LINEAR_FILTER);
-    olt::System_SetState(olt::OLT_BOOL_LINEAR_FILTER, true);
+    const LinearFilterScope linearFilter;
 
     const olt::BLEND_MODE blend = engineBlend(d_blendMode);
     const int passes = d_effect ? d_effect->getPassCount() : 1;
@@ -75,8 +91,6 @@ void OrlithGeometryBuffer::draw() const {
         }
     }
     if (d_effect) d_effect->performPostRenderFunctions();
-
-    olt::System_SetState(olt::OLT_BOOL_LINEAR_FILTER, linearFilter);
 }
 
 void OrlithGeometryBuffer::setTranslation(const Vector3f& translation) {
@@ -92,23 +106,22 @@ void OrlithGeometryBuffer::setClippingRegion(const Rectf& region) { d_clipRegion
 void OrlithGeometryBuffer::appendVertex(const Vertex& vertex) { appendGeometry(&vertex, 1); }
 
 void OrlithGeometryBuffer::appendGeometry(const Vertex* const vertices, uint count) {
+    olt::oltTexture* const texture = d_activeTexture ? d_activeTexture->getOrlithTexture() : nullptr;
+    const bool newBatch = d_batches.empty() || d_batches.back().texture != texture ||
+                          d_batches.back().clipped != d_clippingActive;
     // Room first, so that running out of memory leaves the buffer as it was
     // and the batch counts always add up to the stored vertices.
-    const std::size_t needed = d_vertices.size() + count;
-    if (needed > d_vertices.capacity())
-        d_vertices.reserve(std::max(needed, 2 * d_vertices.capacity()));
-
-    olt::oltTexture* const texture = d_activeTexture ? d_activeTexture->getOrlithTexture() : nullptr;
-    if (d_batches.empty() || d_batches.back().texture != texture ||
-        d_batches.back().clipped != d_clippingActive)
-        d_batches.push_back(BatchInfo{texture, 0, d_clippingActive});
+    if (newBatch) d_batches.reserve(d_batches.size() + 1);
+    const std::size_t first = d_vertices.size();
+    d_vertices.resize(first + count);
+    if (newBatch) d_batches.push_back(BatchInfo{texture, 0, d_clippingActive});
     d_batches.back().vertexCount += count;
 
+    olt::oltVertex* out = d_vertices.data() + first;
     for (uint i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
-        d_vertices.push_back(olt::oltVertex{v.position.d_x, v.position.d_y, v.position.d_z,
-                                            v.colour_val.getARGB(), v.tex_coords.d_x,
-                                            v.tex_coords.d_y});
+        out[i] = olt::oltVertex{v.position.d_x, v.position.d_y, v.position.d_z,
+                                v.colour_val.getARGB(), v.tex_coords.d_x, v.tex_coords.d_y};
     }
 }
 
@@ -116,9 +129,11 @@ void OrlithGeometryBuffer::setActiveTexture(Texture* texture) {
     d_activeTexture = static_cast<OrlithTexture*>(texture);
 }
 
+// The storage stays: CEGUI refills a buffer with about as much each time it
+// redraws a window, which then allocates nothing.
 void OrlithGeometryBuffer::reset() {
-    std::vector<BatchInfo>().swap(d_batches);
-    std::vector<olt::oltVertex>().swap(d_vertices);
+    d_batches.clear();
+    d_vertices.clear();
     d_activeTexture = nullptr;
 }
 

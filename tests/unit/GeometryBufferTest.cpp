@@ -8,6 +8,9 @@
 #include <CEGUI/Quaternion.h>
 #include <CEGUI/RenderEffect.h>
 
+#include <cmath>
+#include <stdexcept>
+
 using CEGUI::OrlithGeometryBuffer;
 using CEGUI::OrlithTexture;
 using CEGUI::Rectf;
@@ -227,8 +230,14 @@ TEST_P(ClipTruncationTest, TruncatesTowardZeroAfterSubtracting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Regions, ClipTruncationTest,
-    ::testing::Values(ClipCase{Rectf(10.7f, 5.2f, 50.2f, 25.9f), "Graph_SetClipping(10, 5, 39, 20)"},
-                      ClipCase{Rectf(-3.5f, -0.5f, 10, 10), "Graph_SetClipping(-3, 0, 13, 10)"}));
+    ::testing::Values(
+        ClipCase{Rectf(10.7f, 5.2f, 50.2f, 25.9f), "Graph_SetClipping(10, 5, 39, 20)"},
+        ClipCase{Rectf(-3.5f, -0.5f, 10, 10), "Graph_SetClipping(-3, 0, 13, 10)"},
+        // Beyond an int: clamped before the conversion, which would be undefined.
+        ClipCase{Rectf(0, 0, 3e9f, 1e30f), "Graph_SetClipping(0, 0, 2147483647, 2147483647)"},
+        ClipCase{Rectf(-1e30f, -3e9f, 0, 0),
+                 "Graph_SetClipping(-2147483648, -2147483648, 2147483647, 2147483647)"},
+        ClipCase{Rectf(std::nanf(""), 0, 10, std::nanf("")), "Graph_SetClipping(0, 0, 0, 0)"}));
 
 class LinearFilterTest : public GeometryBufferTest, public ::testing::WithParamInterface<bool> {};
 
@@ -244,6 +253,27 @@ TEST_P(LinearFilterTest, IsOnWhileDrawingAndRestoredAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Initially, LinearFilterTest, ::testing::Bool());
+
+class ThrowingEffect : public RecordingEffect {
+public:
+    ThrowingEffect() : RecordingEffect(1) {}
+    void performPreRenderFunctions(const int) override { throw std::runtime_error("effect"); }
+};
+
+TEST_P(LinearFilterTest, IsRestoredWhenTheEffectThrows) {
+    engine.boolStates[olt::OLT_BOOL_LINEAR_FILTER] = GetParam();
+    ThrowingEffect effect;
+    buffer.setRenderEffect(&effect);
+    append(a.get(), 3);
+    engine.clearLog();
+    EXPECT_THROW(buffer.draw(), std::runtime_error);
+    buffer.setRenderEffect(nullptr);
+    const std::string before = GetParam() ? "true" : "false";
+    EXPECT_EQ(engine.logOf({"System_"}),
+              (Log{"System_GetState(BOOL 4)", "System_SetState(BOOL 4, true)",
+                   "System_SetState(BOOL 4, " + before + ")"}));
+    EXPECT_EQ(engine.boolStates[olt::OLT_BOOL_LINEAR_FILTER], GetParam());
+}
 
 class BlendTest : public GeometryBufferTest,
                   public ::testing::WithParamInterface<std::pair<CEGUI::BlendMode, int>> {};
