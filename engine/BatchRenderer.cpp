@@ -1,4 +1,5 @@
-// BatchRenderer.cpp - batch queue, scenes, clipping and transform on GL 3.3 core.
+// BatchRenderer.cpp - scenes, the command queue, and the state each batch
+// needs.
 #include "BatchRenderer.h"
 
 #include "GlTexture.h"
@@ -6,92 +7,139 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <limits>
 
 namespace olt {
 
 namespace {
 
-const char* const kVertexShader = R"(#version 330 core
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec4 colour;  // the bytes of an ARGB uint32: B, G, R, A
-layout(location = 2) in vec2 texCoord;
-uniform mat3 toClip;
-out vec4 vertexColour;
-out vec2 vertexTexCoord;
-void main() {
-    gl_Position = vec4((toClip * vec3(position, 1.0)).xy, 0.0, 1.0);
-    vertexColour = colour.zyxw;
-    vertexTexCoord = texCoord;
-}
-)";
-
-const char* const kFragmentShader = R"(#version 330 core
-in vec4 vertexColour;
-in vec2 vertexTexCoord;
-uniform sampler2D image;
-out vec4 fragColour;
-void main() {
-    fragColour = texture(image, vertexTexCoord) * vertexColour;
-}
-)";
-
-// Above this many queued vertices (24 MiB) the queue is sent regardless, so
-// one frame of endless identical batches cannot grow it without bound.
-constexpr std::size_t kMaxQueuedVertices = std::size_t{1} << 20;
+// The queue holds at most this many vertices (28 MiB), a whole number of
+// triangles; a larger batch is queued in pieces of this size.
+constexpr std::size_t kMaxQueuedVertices = 3 * 349525;
+static_assert(kMaxQueuedVertices % 3 == 0, "pieces of a batch must be whole triangles");
+constexpr std::size_t kInitialQueuedVertices = 4096;
 constexpr std::size_t kInitialBufferBytes = std::size_t{1} << 20;
 
-GLuint compileShader(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "orlith: cannot compile the %s shader: %s\n",
-                     kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-        glDeleteShader(shader);
-        return 0;
+// How far u * width - x may lie from a whole number, in texels, and still
+// count as landing on a pixel: room for the rounding of u = x / width, far
+// below what any filter could show.
+constexpr float kTexelSlack = 1.0f / 1024.0f;
+
+}  // namespace
+
+// What the queue learnt of a batch while copying it.
+struct BatchRenderer::Facts {
+    float minX, minY, maxX, maxY;  // bounds of the transformed positions
+    bool finite;                   // every position is a number
+    bool white;                    // every colour is 0xFFFFFFFF
+    bool opaque;                   // every colour has alpha 255
+};
+
+namespace {
+
+struct Point {
+    float x, y;
+};
+
+// Where the transform puts a vertex, in target pixels: what clipping, the
+// 1:1 test and the covering test look at. GL gets the untransformed position.
+template <typename Vertex, typename Affine>
+Point placed(const Vertex& v, const Affine& t) {
+    if (t.translationOnly()) {
+        return Point{v.x + t.tx, v.y + t.ty};
     }
-    return shader;
+    return Point{t.m00 * v.x + t.m01 * v.y + t.tx, t.m10 * v.x + t.m11 * v.y + t.ty};
 }
 
-GLuint linkProgram() {
-    GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vs == 0 || fs == 0) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return 0;
+// True when every triangle maps texels 1:1 onto pixels with texel edges on
+// pixel edges: u * width - x and v * height - y are the same whole numbers at
+// its three corners. Every pixel centre then samples a texel centre, where
+// nearest and bilinear sampling give the same colour.
+template <typename Vertex, typename Affine>
+bool texelsLandOnPixels(const Vertex* v, std::size_t count, const Affine& t, float width,
+                        float height) {
+    for (std::size_t i = 0; i < count; i += 3) {
+        float ox = 0.0f, oy = 0.0f;
+        for (std::size_t k = i; k < i + 3; ++k) {
+            const Point p = placed(v[k], t);
+            const float dx = v[k].u * width - p.x, dy = v[k].v * height - p.y;
+            if (k == i) {
+                ox = std::nearbyint(dx);
+                oy = std::nearbyint(dy);
+            }
+            if (!(std::fabs(dx - ox) <= kTexelSlack && std::fabs(dy - oy) <= kTexelSlack)) {
+                return false;
+            }
+        }
     }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        std::fprintf(stderr, "orlith: cannot link the shader program: %s\n", log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    return true;
 }
 
-GLuint makeSampler(GLint filter) {
-    GLuint sampler = 0;
-    glGenSamplers(1, &sampler);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return sampler;
+// Drops the triangles wholly outside the rectangle, whose every pixel the
+// scissor would cut, keeping the rest in order; `partial` tells whether one
+// that stays reaches past an edge (or cannot be told), where only the scissor
+// may cut it. A triangle covers the pixels whose centres it holds, so one
+// inside the rectangle's edges, even touching them, needs no scissor.
+template <typename Vertex, typename Affine>
+std::size_t dropTrianglesOutside(Vertex* v, std::size_t count, const Affine& t, float x0, float y0,
+                                 float x1, float y1, bool& partial) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; i += 3) {
+        const Point a = placed(v[i], t), b = placed(v[i + 1], t), c = placed(v[i + 2], t);
+        const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+        const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+        if (maxX <= x0 || minX >= x1 || maxY <= y0 || minY >= y1) {
+            continue;
+        }
+        if (!(minX >= x0 && maxX <= x1 && minY >= y0 && maxY <= y1)) {
+            partial = true;
+        }
+        if (kept != i) {
+            std::copy(v + i, v + i + 3, v + kept);
+        }
+        kept += 3;
+    }
+    return kept;
+}
+
+// True when the batch's first two triangles are the two halves of one
+// axis-aligned rectangle that holds the whole surface.
+template <typename Vertex, typename Affine>
+bool firstQuadCovers(const Vertex* v, std::size_t count, const Affine& t, const Surface& surface) {
+    if (count < 6) {
+        return false;
+    }
+    Point p[6];
+    for (int k = 0; k < 6; ++k) {
+        p[k] = placed(v[k], t);
+    }
+    const float minX = std::min({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x});
+    const float maxX = std::max({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x});
+    const float minY = std::min({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y});
+    const float maxY = std::max({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y});
+    if (!(minX <= 0.0f && minY <= 0.0f && maxX >= static_cast<float>(surface.width) &&
+          maxY >= static_cast<float>(surface.height))) {
+        return false;
+    }
+    // Corners numbered x bit | y bit << 1; each triangle must use three
+    // different ones and leave out the corner opposite the other's.
+    int missing[2] = {0, 0};
+    for (int tri = 0; tri < 2; ++tri) {
+        unsigned seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const Point& q = p[tri * 3 + k];
+            const bool left = q.x == minX, right = q.x == maxX, top = q.y == minY, bottom = q.y == maxY;
+            if (!(left || right) || !(top || bottom)) {
+                return false;
+            }
+            seen |= 1u << ((right ? 1 : 0) | (bottom ? 2 : 0));
+        }
+        if (__builtin_popcount(seen) != 3) {
+            return false;
+        }
+        missing[tri] = __builtin_ctz(seen ^ 0xFu);
+    }
+    return (missing[0] ^ missing[1]) == 3;
 }
 
 }  // namespace
@@ -110,13 +158,9 @@ bool BatchRenderer::initiate(int screenWidth, int screenHeight) {
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     maxViewport_ = std::min(viewport[0], viewport[1]);
 
-    program_ = linkProgram();
-    if (program_ == 0) {
+    if (!gl_.initiate()) {
         return false;
     }
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "image"), 0);
-
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
     glGenBuffers(1, &vertexBuffer_);
@@ -125,29 +169,24 @@ bool BatchRenderer::initiate(int screenWidth, int screenHeight) {
     bufferOffset_ = 0;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_), nullptr,
                  GL_STREAM_DRAW);
-    const GLsizei stride = sizeof(oltVertex);
+    const GLsizei stride = sizeof(GpuVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(oltVertex, x)));
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, x)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(oltVertex, colour)));
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, colour)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(oltVertex, u)));
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, u)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, offsetX)));
 
-    samplers_[0] = makeSampler(GL_NEAREST);
-    samplers_[1] = makeSampler(GL_LINEAR);
-    gl_.reset(glGetUniformLocation(program_, "toClip"), samplers_[0], samplers_[1]);
-
-    // Untextured batches sample this, so one program serves both kinds.
-    const std::uint32_t white = 0xFFFFFFFFu;
-    glGenTextures(1, &whiteTexture_);
-    gl_.bindTexture(whiteTexture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-
-    queued_.reserve(4096);
+    vertices_ = std::make_unique<GpuVertex[]>(kInitialQueuedVertices);
+    vertexCapacity_ = kInitialQueuedVertices;
+    vertexCount_ = 0;
+    commands_.reserve(256);
     scenes_.reserve(8);
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
@@ -159,18 +198,11 @@ bool BatchRenderer::initiate(int screenWidth, int screenHeight) {
 }
 
 void BatchRenderer::shutdown() {
-    queued_.clear();
+    commands_.clear();
+    vertexCount_ = 0;
     scenes_.clear();
     textures_.clear();
-    if (whiteTexture_ != 0) {
-        gl_.forgetTexture(whiteTexture_);
-        glDeleteTextures(1, &whiteTexture_);
-        whiteTexture_ = 0;
-    }
-    if (samplers_[0] != 0) {
-        glDeleteSamplers(2, samplers_);
-        samplers_[0] = samplers_[1] = 0;
-    }
+    gl_.release();
     if (vertexBuffer_ != 0) {
         glDeleteBuffers(1, &vertexBuffer_);
         vertexBuffer_ = 0;
@@ -179,30 +211,28 @@ void BatchRenderer::shutdown() {
         glDeleteVertexArrays(1, &vertexArray_);
         vertexArray_ = 0;
     }
-    if (program_ != 0) {
-        glDeleteProgram(program_);
-        program_ = 0;
-    }
     initiated_ = false;
 }
 
 // ---------------------------------------------------------------- scenes
 
-void BatchRenderer::updateMatrix(Scene& scene, float m00, float m01, float tx, float m10, float m11,
-                            float ty) const {
+void BatchRenderer::setSceneTransform(Scene& scene, const Affine& t) const {
     // Pixels to clip space. The window's rows run bottom up in GL, so y is
     // flipped there; a target keeps y = 0 on texture row 0 (v = 0).
-    const float sx = 2.0f / static_cast<float>(scene.width);
-    const float sy = (scene.target != nullptr ? 2.0f : -2.0f) / static_cast<float>(scene.height);
+    const float sx = 2.0f / static_cast<float>(scene.surface.width);
+    const float sy = (scene.target != nullptr ? 2.0f : -2.0f) / static_cast<float>(scene.surface.height);
     const float oy = scene.target != nullptr ? -1.0f : 1.0f;
-    scene.matrix = {sx * m00, sx * m01, sx * tx - 1.0f, sy * m10, sy * m11, sy * ty + oy};
+    scene.transform = t;
+    scene.toClip = {sx * t.m00, sy * t.m10, sx * t.m01, sy * t.m11};
+    scene.offsetX = sx * t.tx - 1.0f;
+    scene.offsetY = sy * t.ty + oy;
 }
 
 void BatchRenderer::resetScene(Scene& scene) const {
     scene.clipping = false;
     scene.clipEmpty = false;
-    scene.clipX = scene.clipY = scene.clipWidth = scene.clipHeight = 0;
-    updateMatrix(scene, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+    scene.clip = PixelRect{};
+    setSceneTransform(scene, Affine{});
 }
 
 bool BatchRenderer::beginScene(GlTexture* target) {
@@ -213,13 +243,10 @@ bool BatchRenderer::beginScene(GlTexture* target) {
     if (target == nullptr ? !scenes_.empty() : !target->isRenderTarget()) {
         return false;
     }
-    flush();
     Scene scene{};
     scene.target = target;
     scene.alive = true;
-    scene.framebuffer = target != nullptr ? target->framebuffer() : 0;
-    scene.width = target != nullptr ? target->width() : screenWidth_;
-    scene.height = target != nullptr ? target->height() : screenHeight_;
+    scene.surface = target != nullptr ? target->surface() : Surface{0, screenWidth_, screenHeight_};
     resetScene(scene);
     scenes_.push_back(scene);
     return true;
@@ -229,7 +256,13 @@ void BatchRenderer::endScene() {
     if (scenes_.empty()) {
         return;
     }
-    flush();
+    // A finished target goes to GL at once, and GL is told to start on it:
+    // a driver that draws on threads of its own (llvmpipe) then fills the
+    // target while the game prepares what comes next.
+    if (scenes_.back().target != nullptr && !commands_.empty()) {
+        flush();
+        glFlush();
+    }
     scenes_.pop_back();
 }
 
@@ -246,18 +279,24 @@ void BatchRenderer::clear(std::uint32_t argb) {
     if (scenes_.empty() || !scenes_.back().alive) {
         return;
     }
-    flush();
     const Scene& scene = scenes_.back();
-    clearFramebuffer(scene.framebuffer, scene.width, scene.height, argb);
+    // A clear right after a clear of the same surface replaces it.
+    if (!commands_.empty() && commands_.back().clear &&
+        commands_.back().state.surface == scene.surface) {
+        commands_.back().argb = argb;
+        return;
+    }
+    Command c{};
+    c.state.surface = scene.surface;
+    c.clear = true;
+    c.argb = argb;
+    c.target = scene.target;
+    commands_.push_back(c);
 }
 
-void BatchRenderer::clearFramebuffer(GLuint framebuffer, int width, int height, std::uint32_t argb) {
-    DrawState s = gl_.current();
-    s.framebuffer = framebuffer;
-    s.viewportWidth = width;
-    s.viewportHeight = height;
-    s.scissor = false;
-    gl_.apply(s);
+void BatchRenderer::clearNow(const Surface& surface, std::uint32_t argb) {
+    gl_.bindSurface(surface);
+    gl_.disableScissor();
     glClearColor(static_cast<float>((argb >> 16) & 0xFFu) / 255.0f,
                  static_cast<float>((argb >> 8) & 0xFFu) / 255.0f,
                  static_cast<float>(argb & 0xFFu) / 255.0f,
@@ -274,17 +313,13 @@ void BatchRenderer::setClipping(int x, int y, int width, int height) {
     // 64-bit sums: x + width must not overflow for any int input.
     const long long x0 = std::max<long long>(x, 0);
     const long long y0 = std::max<long long>(y, 0);
-    const long long x1 = std::min<long long>(static_cast<long long>(x) + width, scene.width);
-    const long long y1 = std::min<long long>(static_cast<long long>(y) + height, scene.height);
+    const long long x1 = std::min<long long>(static_cast<long long>(x) + width, scene.surface.width);
+    const long long y1 = std::min<long long>(static_cast<long long>(y) + height, scene.surface.height);
     scene.clipEmpty = width <= 0 || height <= 0 || x1 <= x0 || y1 <= y0;
-    if (scene.clipEmpty) {
-        return;
+    if (!scene.clipEmpty) {
+        scene.clip = PixelRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                               static_cast<int>(y1)};
     }
-    scene.clipX = static_cast<int>(x0);
-    scene.clipWidth = static_cast<int>(x1 - x0);
-    scene.clipHeight = static_cast<int>(y1 - y0);
-    scene.clipY = scene.target != nullptr ? static_cast<int>(y0)
-                                          : static_cast<int>(scene.height - y1);
 }
 
 void BatchRenderer::disableClipping() {
@@ -301,44 +336,26 @@ void BatchRenderer::setTransform(float pivotX, float pivotY, float translationX,
     }
     // p' = pivot + translation + R S (p - pivot) = M p + t, M = R S,
     // t = pivot + translation - M pivot. With y down, a positive angle turns
-    // clockwise on screen.
+    // clockwise on screen. Without a turn the sines are exactly 0.
     const double radians = static_cast<double>(rotation) * 3.14159265358979323846 / 180.0;
-    const double c = std::cos(radians);
-    const double s = std::sin(radians);
+    const double c = rotation == 0.0f ? 1.0 : std::cos(radians);
+    const double s = rotation == 0.0f ? 0.0 : std::sin(radians);
     const double m00 = c * scaleX, m01 = -s * scaleY;
     const double m10 = s * scaleX, m11 = c * scaleY;
-    const double tx = pivotX + translationX - (m00 * pivotX + m01 * pivotY);
-    const double ty = pivotY + translationY - (m10 * pivotX + m11 * pivotY);
-    updateMatrix(scenes_.back(), static_cast<float>(m00), static_cast<float>(m01),
-                 static_cast<float>(tx), static_cast<float>(m10), static_cast<float>(m11),
-                 static_cast<float>(ty));
+    Affine t;
+    t.m00 = static_cast<float>(m00);
+    t.m01 = static_cast<float>(m01);
+    t.m10 = static_cast<float>(m10);
+    t.m11 = static_cast<float>(m11);
+    t.tx = static_cast<float>(pivotX + translationX - (m00 * pivotX + m01 * pivotY));
+    t.ty = static_cast<float>(pivotY + translationY - (m10 * pivotX + m11 * pivotY));
+    setSceneTransform(scenes_.back(), t);
 }
 
 // ---------------------------------------------------------------- batches
 
-DrawState BatchRenderer::stateFor(const Scene& scene, GlTexture* texture, BLEND_MODE blend) const {
-    DrawState s;
-    s.framebuffer = scene.framebuffer;
-    s.viewportWidth = scene.width;
-    s.viewportHeight = scene.height;
-    s.texture = texture != nullptr ? texture->texture() : whiteTexture_;
-    // The filter of the white texel does not matter; keeping it fixed lets
-    // untextured batches merge whatever the filter state.
-    s.linear = texture != nullptr && (linearFilter_ || texture->prefersLinear());
-    s.blend = blend == BLEND_PREMULTIPLIED ? BLEND_PREMULTIPLIED : BLEND_NORMAL;
-    s.scissor = scene.clipping;
-    if (scene.clipping) {
-        s.scissorX = scene.clipX;
-        s.scissorY = scene.clipY;
-        s.scissorWidth = scene.clipWidth;
-        s.scissorHeight = scene.clipHeight;
-    }
-    s.matrix = scene.matrix;
-    return s;
-}
-
 void BatchRenderer::renderBatch(const oltVertex* vertices, int primitives, GlTexture* texture,
-                           BLEND_MODE blend) {
+                                BLEND_MODE blend) {
     if (!initiated_ || scenes_.empty() || vertices == nullptr || primitives <= 0) {
         return;
     }
@@ -346,41 +363,146 @@ void BatchRenderer::renderBatch(const oltVertex* vertices, int primitives, GlTex
     if (!scene.alive || (scene.clipping && scene.clipEmpty)) {
         return;
     }
-    const DrawState state = stateFor(scene, texture, blend);
     const std::size_t count = static_cast<std::size_t>(primitives) * 3;
-    if (!queued_.empty() &&
-        (state != queuedState_ || queued_.size() + count > kMaxQueuedVertices)) {
+    for (std::size_t first = 0; first < count; first += kMaxQueuedVertices) {
+        queueBatch(scene, vertices + first, std::min(kMaxQueuedVertices, count - first), texture,
+                   blend);
+    }
+}
+
+bool BatchRenderer::reserveVertices(std::size_t count) {
+    if (vertexCount_ + count > kMaxQueuedVertices) {
+        return false;
+    }
+    if (vertexCount_ + count > vertexCapacity_) {
+        const std::size_t capacity =
+            std::min(kMaxQueuedVertices, std::max(vertexCount_ + count, 2 * vertexCapacity_));
+        auto grown = std::make_unique<GpuVertex[]>(capacity);
+        std::copy(vertices_.get(), vertices_.get() + vertexCount_, grown.get());
+        vertices_ = std::move(grown);
+        vertexCapacity_ = capacity;
+    }
+    return true;
+}
+
+void BatchRenderer::queueBatch(const Scene& scene, const oltVertex* in, std::size_t count,
+                               GlTexture* texture, BLEND_MODE blend) {
+    if (!reserveVertices(count)) {
         flush();
+        reserveVertices(count);
     }
-    if (count > kMaxQueuedVertices) {
-        // Too big to queue: draw straight from the caller's array, in pieces.
-        gl_.apply(state);
-        for (std::size_t first = 0; first < count; first += kMaxQueuedVertices) {
-            streamAndDraw(vertices + first, std::min(kMaxQueuedVertices, count - first));
+    GpuVertex* out = vertices_.get() + vertexCount_;
+    const Affine& t = scene.transform;
+
+    Facts facts{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
+                true, true, true};
+    float probe = 0.0f;  // NaN once any position is NaN or infinite
+    std::uint32_t colours = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < count; ++i) {
+        const oltVertex& v = in[i];
+        out[i] = GpuVertex{v.x, v.y, v.colour, v.u, v.v, scene.offsetX, scene.offsetY};
+        const Point p = placed(v, t);
+        facts.minX = std::min(facts.minX, p.x);
+        facts.maxX = std::max(facts.maxX, p.x);
+        facts.minY = std::min(facts.minY, p.y);
+        facts.maxY = std::max(facts.maxY, p.y);
+        probe += p.x * 0.0f + p.y * 0.0f;
+        colours &= v.colour;
+    }
+    facts.finite = probe == 0.0f;
+    facts.white = colours == 0xFFFFFFFFu;
+    facts.opaque = (colours >> 24) == 0xFFu;
+
+    // Clipping on the CPU: the scissor only for what reaches past an edge.
+    bool scissor = false;
+    if (scene.clipping) {
+        const auto x0 = static_cast<float>(scene.clip.x0), y0 = static_cast<float>(scene.clip.y0);
+        const auto x1 = static_cast<float>(scene.clip.x1), y1 = static_cast<float>(scene.clip.y1);
+        const bool inside = facts.finite && facts.minX >= x0 && facts.maxX <= x1 &&
+                            facts.minY >= y0 && facts.maxY <= y1;
+        if (!inside) {
+            count = dropTrianglesOutside(out, count, t, x0, y0, x1, y1, scissor);
+            if (count == 0) {
+                return;
+            }
         }
-        return;
     }
-    if (queued_.empty()) {
-        queuedState_ = state;
-        queuedTexture_ = texture;
-        queuedTarget_ = scene.target;
-    }
-    queued_.insert(queued_.end(), vertices, vertices + count);
+
+    const DrawState state = stateFor(scene, texture, blend, facts, out, count, scissor);
+    queueDraw(state, vertexCount_, count, texture, scene.target,
+              state.blend == Blend::Off && !scissor && firstQuadCovers(out, count, t, scene.surface));
+    vertexCount_ += count;
 }
 
-void BatchRenderer::flush() {
-    if (queued_.empty()) {
-        return;
-    }
-    gl_.apply(queuedState_);
-    streamAndDraw(queued_.data(), queued_.size());
-    queued_.clear();
-    queuedTexture_ = nullptr;
-    queuedTarget_ = nullptr;
+ScissorRect BatchRenderer::scissorFor(const Scene& scene) const {
+    const PixelRect& c = scene.clip;
+    // GL counts the window's rows bottom up; a target's rows run as its texture's.
+    const int y = scene.target != nullptr ? c.y0 : scene.surface.height - c.y1;
+    return ScissorRect{c.x0, y, c.x1 - c.x0, c.y1 - c.y0};
 }
 
-void BatchRenderer::streamAndDraw(const oltVertex* vertices, std::size_t count) {
-    const std::size_t bytes = count * sizeof(oltVertex);
+DrawState BatchRenderer::stateFor(const Scene& scene, const GlTexture* texture, BLEND_MODE blend,
+                                  const Facts& facts, const GpuVertex* vertices, std::size_t count,
+                                  bool scissor) const {
+    DrawState s;
+    s.surface = scene.surface;
+    s.toClip = scene.toClip;
+    if (texture != nullptr) {
+        s.texture = texture->texture();
+        const bool wantsLinear = linearFilter_ || texture->prefersLinear();
+        const bool aligned =
+            wantsLinear && texelsLandOnPixels(vertices, count, scene.transform,
+                                              static_cast<float>(texture->width()),
+                                              static_cast<float>(texture->height()));
+        s.filter = wantsLinear && !aligned ? Filter::Linear : Filter::Nearest;
+        s.shading = facts.white && s.filter == Filter::Nearest ? Shading::Texel
+                                                               : Shading::TexelTimesColour;
+    }
+    const bool opaque = facts.opaque && (texture == nullptr || texture->opaque());
+    s.blend = opaque ? Blend::Off
+                     : blend == BLEND_PREMULTIPLIED ? Blend::Premultiplied : Blend::Normal;
+    if (scissor) {
+        s.scissor = scissorFor(scene);
+    }
+    return s;
+}
+
+void BatchRenderer::queueDraw(const DrawState& state, std::size_t first, std::size_t count,
+                              const GlTexture* sampled, const GlTexture* target,
+                              bool coversSurface) {
+    // A clear that the batch paints over entirely, opaque, is not needed when
+    // nothing drew into the surface since. Nothing can have sampled it
+    // either: a target's commands go to GL when its scene ends, so only the
+    // window's and the current scene's can still be queued.
+    if (coversSurface) {
+        for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
+            if (it->state.surface == state.surface) {
+                if (it->clear && it->state.surface == state.surface) {
+                    commands_.erase(std::next(it).base());
+                }
+                break;
+            }
+        }
+    }
+    if (!commands_.empty()) {
+        Command& last = commands_.back();
+        if (!last.clear && last.state == state && last.first + last.count == first) {
+            last.count += count;
+            return;
+        }
+    }
+    Command c{};
+    c.state = state;
+    c.first = first;
+    c.count = count;
+    c.sampled = state.shading != Shading::VertexColour ? sampled : nullptr;
+    c.target = target;
+    commands_.push_back(c);
+}
+
+void BatchRenderer::upload() {
+    const std::size_t bytes = vertexCount_ * sizeof(GpuVertex);
     if (bytes > bufferCapacity_) {
         bufferCapacity_ = std::max(bufferCapacity_ * 2, bytes);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_), nullptr,
@@ -393,16 +515,38 @@ void BatchRenderer::streamAndDraw(const oltVertex* vertices, std::size_t count) 
         bufferOffset_ = 0;
     }
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(bufferOffset_),
-                    static_cast<GLsizeiptr>(bytes), vertices);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(bufferOffset_ / sizeof(oltVertex)),
-                 static_cast<GLsizei>(count));
-    ++drawCalls_;
-    bufferOffset_ += bytes;
+                    static_cast<GLsizeiptr>(bytes), vertices_.get());
+}
+
+void BatchRenderer::flush() {
+    if (commands_.empty()) {
+        vertexCount_ = 0;
+        return;
+    }
+    if (vertexCount_ > 0) {
+        upload();
+    }
+    const std::size_t first = bufferOffset_ / sizeof(GpuVertex);
+    for (const Command& c : commands_) {
+        if (c.clear) {
+            clearNow(c.state.surface, c.argb);
+            continue;
+        }
+        gl_.apply(c.state);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first + c.first), static_cast<GLsizei>(c.count));
+        ++drawCalls_;
+    }
+    bufferOffset_ += vertexCount_ * sizeof(GpuVertex);
+    commands_.clear();
+    vertexCount_ = 0;
 }
 
 void BatchRenderer::flushIfUses(const GlTexture* texture) {
-    if (!queued_.empty() && (queuedTexture_ == texture || queuedTarget_ == texture)) {
-        flush();
+    for (const Command& c : commands_) {
+        if (c.sampled == texture || c.target == texture) {
+            flush();
+            return;
+        }
     }
 }
 
@@ -448,7 +592,7 @@ void BatchRenderer::readScreen(std::vector<std::uint32_t>& pixels) {
     const std::size_t w = static_cast<std::size_t>(screenWidth_);
     const std::size_t h = static_cast<std::size_t>(screenHeight_);
     pixels.resize(w * h);
-    gl_.bindFramebuffer(0, screenWidth_, screenHeight_);
+    gl_.bindSurface(Surface{0, screenWidth_, screenHeight_});
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, screenWidth_, screenHeight_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,

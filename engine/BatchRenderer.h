@@ -1,6 +1,15 @@
-// BatchRenderer.h - the engine's drawing: one shader program, one vertex array and
-// one streamed vertex buffer; batches queue until the draw state must change;
-// a stack of scenes over the window and render-target textures.
+// BatchRenderer.h - the engine's drawing: a stack of scenes over the window
+// and render-target textures, and a queue of draw and clear commands over
+// one vertex array, sent to GL as one upload only when it must be.
+//
+// The transform's placing part travels with each vertex and clipping is
+// decided on the CPU as batches are queued, so neither is part of the draw
+// state: consecutive batches of different windows share a draw call. Each
+// batch also gets the cheapest state that gives the same pixels: no blending
+// for opaque geometry, nearest sampling where texels land 1:1 on pixels, a
+// fragment program without the texture or the colour where either is
+// constant, no scissor where nothing reaches past the clipping rectangle,
+// and no clear where an opaque batch then covers the whole target.
 #ifndef ORLITH_BATCH_RENDERER_H
 #define ORLITH_BATCH_RENDERER_H
 
@@ -63,31 +72,67 @@ public:
     GlTexture* createTexture(int width, int height, const std::uint32_t* pixels,
                              bool renderTarget, bool linear);
     void destroyTexture(GlTexture* texture);
-    // Sends the queue when a batch in it samples or draws into the texture.
+    // Sends the queue when a command in it samples or draws into the texture.
     void flushIfUses(const GlTexture* texture);
-    void clearFramebuffer(GLuint framebuffer, int width, int height, std::uint32_t argb);
+    // Clears at once, outside the queue: for a texture nothing has used yet.
+    void clearNow(const Surface& surface, std::uint32_t argb);
     GlState& gl() { return gl_; }
 
 private:
+    // The vertex as GL reads it: the caller's position, colour and texture
+    // coordinates, and the placing part of the matrix to clip space.
+    struct GpuVertex {
+        float x, y;
+        std::uint32_t colour;
+        float u, v;
+        float offsetX, offsetY;
+    };
+    // p' = (m00 x + m01 y + tx, m10 x + m11 y + ty), in target pixels.
+    struct Affine {
+        float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f, tx = 0.0f, ty = 0.0f;
+        bool translationOnly() const { return m00 == 1.0f && m01 == 0.0f && m10 == 0.0f && m11 == 1.0f; }
+    };
+    // Target pixels, y down, right and bottom exclusive.
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
     struct Scene {
         GlTexture* target;  // null for the window
         bool alive;         // false once its target was released: draws are dropped
-        GLuint framebuffer;
-        int width;
-        int height;
+        Surface surface;
         bool clipping;
-        bool clipEmpty;
-        int clipX, clipY, clipWidth, clipHeight;  // GL window coordinates
-        std::array<float, 6> matrix;
+        bool clipEmpty;   // clipping leaves nothing: batches are dropped
+        PixelRect clip;   // cut to the target; meaningful while clipping
+        Affine transform;
+        // The transform and the target's size as a matrix to clip space.
+        ClipTransform toClip;
+        float offsetX, offsetY;
     };
+    struct Command {
+        DrawState state;
+        bool clear;            // a clear of state.surface instead of a draw
+        std::uint32_t argb;    // the clear's colour
+        std::size_t first;     // the draw's vertices in the queue
+        std::size_t count;
+        const GlTexture* sampled;  // the draw's texture, or null
+        const GlTexture* target;   // the surface's texture, null for the window
+    };
+    struct Facts;
 
     void resetScene(Scene& scene) const;
-    void updateMatrix(Scene& scene, float m00, float m01, float tx, float m10, float m11,
-                      float ty) const;
-    DrawState stateFor(const Scene& scene, GlTexture* texture, BLEND_MODE blend) const;
+    void setSceneTransform(Scene& scene, const Affine& transform) const;
+    void queueBatch(const Scene& scene, const oltVertex* vertices, std::size_t count,
+                    GlTexture* texture, BLEND_MODE blend);
+    DrawState stateFor(const Scene& scene, const GlTexture* texture, BLEND_MODE blend,
+                       const Facts& facts, const GpuVertex* vertices, std::size_t count,
+                       bool scissor) const;
+    ScissorRect scissorFor(const Scene& scene) const;
+    void queueDraw(const DrawState& state, std::size_t first, std::size_t count,
+                   const GlTexture* sampled, const GlTexture* target, bool coversSurface);
+    // Grows the queue's vertex array to hold `count` more; false when it is full.
+    bool reserveVertices(std::size_t count);
     void flush();
-    // Copies the vertices into the streamed buffer and draws them: one draw call.
-    void streamAndDraw(const oltVertex* vertices, std::size_t count);
+    void upload();
 
     GlState gl_;
     int screenWidth_ = 0;
@@ -99,22 +144,20 @@ private:
     int drawCalls_ = 0;
     int lastFrameDrawCalls_ = 0;
 
-    GLuint program_ = 0;
     GLuint vertexArray_ = 0;
     GLuint vertexBuffer_ = 0;
     std::size_t bufferCapacity_ = 0;  // bytes
     std::size_t bufferOffset_ = 0;    // bytes; the next upload goes here
-    GLuint samplers_[2] = {0, 0};
-    GLuint whiteTexture_ = 0;
 
     std::vector<Scene> scenes_;
     std::vector<std::unique_ptr<GlTexture>> textures_;
 
-    // The queue: vertices that all draw with one state, as one call.
-    std::vector<oltVertex> queued_;
-    DrawState queuedState_;
-    const GlTexture* queuedTexture_ = nullptr;
-    const GlTexture* queuedTarget_ = nullptr;
+    // The queue: vertices, transformed, in the order drawn, and the commands
+    // that use them. Both keep their storage from frame to frame.
+    std::unique_ptr<GpuVertex[]> vertices_;
+    std::size_t vertexCount_ = 0;
+    std::size_t vertexCapacity_ = 0;
+    std::vector<Command> commands_;
 };
 
 }  // namespace olt

@@ -1,110 +1,270 @@
-// GlState.cpp - cached GL state changes for the engine's context.
+// GlState.cpp - the engine's programs and samplers, and cached GL state
+// changes for its context.
 #include "GlState.h"
 
-#include "olt.h"
+#include <cstdio>
 
 namespace olt {
 
-void GlState::applyBlend(int blend) {
-    if (blend == BLEND_PREMULTIPLIED) {
+namespace {
+
+// Positions are the caller's, untransformed: the matrix from them to clip
+// space is the batch's transform and the target's size in one, its turning
+// and scaling part a uniform, its placing part a vertex attribute. One
+// matrix product, so each vertex lands exactly where one uniform matrix
+// would put it.
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec4 colour;  // the bytes of an ARGB uint32: B, G, R, A
+layout(location = 2) in vec2 texCoord;
+layout(location = 3) in vec2 offset;
+uniform mat2 toClip;
+out vec4 vertexColour;
+out vec2 vertexTexCoord;
+void main() {
+    mat3 m = mat3(vec3(toClip[0], 0.0), vec3(toClip[1], 0.0), vec3(offset, 1.0));
+    gl_Position = vec4((m * vec3(position, 1.0)).xy, 0.0, 1.0);
+    vertexColour = colour.zyxw;
+    vertexTexCoord = texCoord;
+}
+)";
+
+// By Shading. The product is clamped at zero, which changes no value: the
+// clamp keeps Mesa's llvmpipe on its floating-point path for this program,
+// whose rounding of texel times colour is every other renderer's, where its
+// 8-bit fast path can round one step apart.
+const char* const kFragmentShaders[] = {
+    R"(#version 330 core
+in vec4 vertexColour;
+out vec4 fragColour;
+void main() {
+    fragColour = vertexColour;
+}
+)",
+    R"(#version 330 core
+in vec2 vertexTexCoord;
+uniform sampler2D image;
+out vec4 fragColour;
+void main() {
+    fragColour = texture(image, vertexTexCoord);
+}
+)",
+    R"(#version 330 core
+in vec4 vertexColour;
+in vec2 vertexTexCoord;
+uniform sampler2D image;
+out vec4 fragColour;
+void main() {
+    fragColour = max(texture(image, vertexTexCoord) * vertexColour, vec4(0.0));
+}
+)"};
+
+const char* const kShadingNames[] = {"vertex colour", "texel", "texel times colour"};
+
+GLuint compileShader(GLenum kind, const char* source, const char* name) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "orlith: cannot compile the %s shader: %s\n", name, log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint linkProgram(GLuint vertexShader, const char* fragmentSource, const char* name) {
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource, name);
+    if (fs == 0) {
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDetachShader(program, vertexShader);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "orlith: cannot link the %s program: %s\n", name, log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLuint makeSampler(GLint filter) {
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return sampler;
+}
+
+}  // namespace
+
+bool GlState::initiate() {
+    GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader, "vertex");
+    for (std::size_t i = 0; i < programs_.size() && vs != 0; ++i) {
+        Program& p = programs_[i];
+        p.id = linkProgram(vs, kFragmentShaders[i], kShadingNames[i]);
+        if (p.id == 0) {
+            break;
+        }
+        p.toClip = glGetUniformLocation(p.id, "toClip");
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "image"), 0);  // -1 in the untextured one: ignored
+        p.value = {};
+        glUniformMatrix2fv(p.toClip, 1, GL_FALSE, p.value.data());
+    }
+    glDeleteShader(vs);
+    for (const Program& p : programs_) {
+        if (p.id == 0) {
+            release();
+            return false;
+        }
+    }
+    samplers_ = {makeSampler(GL_NEAREST), makeSampler(GL_LINEAR)};
+
+    surface_ = Surface{};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 0, 0);
+    program_ = -1;
+    glActiveTexture(GL_TEXTURE0);
+    texture_ = 0;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    filter_ = Filter::Nearest;
+    glBindSampler(0, samplers_[0]);
+    blend_ = Blend::Off;
+    glDisable(GL_BLEND);
+    setBlendFunction(Blend::Normal);
+    scissorOn_ = false;
+    glDisable(GL_SCISSOR_TEST);
+    scissorRect_ = ScissorRect{};
+    glScissor(0, 0, 0, 0);
+    return true;
+}
+
+void GlState::release() {
+    for (Program& p : programs_) {
+        if (p.id != 0) {
+            glDeleteProgram(p.id);
+        }
+        p = Program{};
+    }
+    if (samplers_[0] != 0) {
+        glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+    }
+    samplers_ = {};
+    program_ = -1;
+}
+
+void GlState::setBlend(Blend blend) {
+    if ((blend != Blend::Off) != (blend_ != Blend::Off)) {
+        if (blend != Blend::Off) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+    }
+    blend_ = blend;
+    if (blend != Blend::Off && blend != blendFunction_) {
+        setBlendFunction(blend);
+    }
+}
+
+void GlState::setBlendFunction(Blend blend) {
+    if (blend == Blend::Premultiplied) {
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         // Alpha keeps the coverage drawn into a transparent target (no alpha squared).
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
     }
+    blendFunction_ = blend;
 }
 
-void GlState::reset(GLint matrixLocation, GLuint nearestSampler, GLuint linearSampler) {
-    matrixLocation_ = matrixLocation;
-    samplers_[0] = nearestSampler;
-    samplers_[1] = linearSampler;
-    current_ = DrawState{};
-    glBindFramebuffer(GL_FRAMEBUFFER, current_.framebuffer);
-    glViewport(0, 0, current_.viewportWidth, current_.viewportHeight);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, current_.texture);
-    glBindSampler(0, samplers_[current_.linear ? 1 : 0]);
-    glEnable(GL_BLEND);
-    applyBlend(current_.blend);
-    glDisable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 0, 0);
-    const float m[9] = {current_.matrix[0], current_.matrix[3], 0.0f,
-                        current_.matrix[1], current_.matrix[4], 0.0f,
-                        current_.matrix[2], current_.matrix[5], 1.0f};
-    glUniformMatrix3fv(matrixLocation_, 1, GL_FALSE, m);
+void GlState::useProgram(Shading shading, const ClipTransform& toClip) {
+    const int index = static_cast<int>(shading);
+    Program& p = programs_[static_cast<std::size_t>(index)];
+    if (index != program_) {
+        glUseProgram(p.id);
+        program_ = index;
+    }
+    if (toClip != p.value) {
+        glUniformMatrix2fv(p.toClip, 1, GL_FALSE, toClip.data());
+        p.value = toClip;
+    }
 }
 
 void GlState::apply(const DrawState& wanted) {
-    if (wanted.framebuffer != current_.framebuffer) {
-        glBindFramebuffer(GL_FRAMEBUFFER, wanted.framebuffer);
-    }
-    if (wanted.viewportWidth != current_.viewportWidth ||
-        wanted.viewportHeight != current_.viewportHeight) {
-        glViewport(0, 0, wanted.viewportWidth, wanted.viewportHeight);
-    }
-    if (wanted.texture != current_.texture) {
-        glBindTexture(GL_TEXTURE_2D, wanted.texture);
-    }
-    if (wanted.linear != current_.linear) {
-        glBindSampler(0, samplers_[wanted.linear ? 1 : 0]);
-    }
-    if (wanted.blend != current_.blend) {
-        applyBlend(wanted.blend);
-    }
-    if (wanted.scissor != current_.scissor) {
-        if (wanted.scissor) {
-            glEnable(GL_SCISSOR_TEST);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+    bindSurface(wanted.surface);
+    useProgram(wanted.shading, wanted.toClip);
+    // The untextured program samples nothing: what is bound may stay.
+    if (wanted.shading != Shading::VertexColour) {
+        bindTexture(wanted.texture);
+        if (wanted.filter != filter_) {
+            glBindSampler(0, samplers_[static_cast<std::size_t>(wanted.filter)]);
+            filter_ = wanted.filter;
         }
     }
-    if (wanted.scissor &&
-        (wanted.scissorX != current_.scissorX || wanted.scissorY != current_.scissorY ||
-         wanted.scissorWidth != current_.scissorWidth ||
-         wanted.scissorHeight != current_.scissorHeight)) {
-        glScissor(wanted.scissorX, wanted.scissorY, wanted.scissorWidth, wanted.scissorHeight);
-    }
-    if (wanted.matrix != current_.matrix) {
-        // Column-major 3x3: the third column carries the translation.
-        const float m[9] = {wanted.matrix[0], wanted.matrix[3], 0.0f,
-                            wanted.matrix[1], wanted.matrix[4], 0.0f,
-                            wanted.matrix[2], wanted.matrix[5], 1.0f};
-        glUniformMatrix3fv(matrixLocation_, 1, GL_FALSE, m);
-    }
-    // The scissor rectangle GL holds only changes while scissor is on.
-    const DrawState previous = current_;
-    current_ = wanted;
+    setBlend(wanted.blend);
     if (!wanted.scissor) {
-        current_.scissorX = previous.scissorX;
-        current_.scissorY = previous.scissorY;
-        current_.scissorWidth = previous.scissorWidth;
-        current_.scissorHeight = previous.scissorHeight;
+        disableScissor();
+        return;
+    }
+    if (!scissorOn_) {
+        glEnable(GL_SCISSOR_TEST);
+        scissorOn_ = true;
+    }
+    if (*wanted.scissor != scissorRect_) {
+        const ScissorRect& r = *wanted.scissor;
+        glScissor(r.x, r.y, r.width, r.height);
+        scissorRect_ = r;
     }
 }
 
 void GlState::bindTexture(GLuint texture) {
-    DrawState s = current_;
-    s.texture = texture;
-    apply(s);
+    if (texture != texture_) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        texture_ = texture;
+    }
 }
 
-void GlState::bindFramebuffer(GLuint framebuffer, int width, int height) {
-    DrawState s = current_;
-    s.framebuffer = framebuffer;
-    s.viewportWidth = width;
-    s.viewportHeight = height;
-    apply(s);
+void GlState::bindSurface(const Surface& surface) {
+    if (surface.framebuffer != surface_.framebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
+    }
+    if (surface.width != surface_.width || surface.height != surface_.height) {
+        glViewport(0, 0, surface.width, surface.height);
+    }
+    surface_ = surface;
+}
+
+void GlState::disableScissor() {
+    if (scissorOn_) {
+        glDisable(GL_SCISSOR_TEST);
+        scissorOn_ = false;
+    }
 }
 
 void GlState::forgetTexture(GLuint texture) {
-    if (current_.texture == texture) {
-        current_.texture = 0;
+    if (texture_ == texture) {
+        texture_ = 0;
     }
 }
 
 void GlState::forgetFramebuffer(GLuint framebuffer) {
-    if (current_.framebuffer == framebuffer) {
-        current_.framebuffer = 0;
+    if (surface_.framebuffer == framebuffer) {
+        surface_.framebuffer = 0;
     }
 }
 

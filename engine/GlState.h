@@ -1,24 +1,35 @@
-// GlState.h - the one place that changes GL state: it remembers what GL holds
-// and touches GL only for what differs from the state asked for.
+// GlState.h - the one place that changes GL state. It owns the objects a
+// draw state selects (the three fragment programs and the two samplers),
+// remembers what GL holds, and touches GL only for what differs.
 #ifndef ORLITH_GL_STATE_H
 #define ORLITH_GL_STATE_H
 
 #include "DrawState.h"
 
+#include <array>
+
 namespace olt {
 
 class GlState {
 public:
-    // Sets every tracked piece of state explicitly, so the cache starts true.
-    // matrixLocation is the program's uniform; samplers are nearest, linear.
-    void reset(GLint matrixLocation, GLuint nearestSampler, GLuint linearSampler);
+    GlState() = default;
+    ~GlState() = default;
+    GlState(const GlState&) = delete;
+    GlState& operator=(const GlState&) = delete;
+
+    // Needs a current 3.3 core context. Makes the programs and samplers,
+    // then sets every tracked piece of state, so the cache starts true.
+    // False after one line on stderr.
+    bool initiate();
+    // Deletes the programs and samplers; the context stays.
+    void release();
 
     void apply(const DrawState& wanted);
-    const DrawState& current() const { return current_; }
 
-    // Binding helpers for texture work outside drawing; they go through apply.
+    // For work outside drawing (uploads, read-backs, clears).
     void bindTexture(GLuint texture);
-    void bindFramebuffer(GLuint framebuffer, int width, int height);
+    void bindSurface(const Surface& surface);
+    void disableScissor();
 
     // GL resets a binding to 0 when its object is deleted; so does the cache,
     // or a reused name would look bound already.
@@ -26,11 +37,28 @@ public:
     void forgetFramebuffer(GLuint framebuffer);
 
 private:
-    void applyBlend(int blend);
+    struct Program {
+        GLuint id = 0;
+        GLint toClip = -1;    // uniform location
+        ClipTransform value{};  // what the uniform holds
+    };
 
-    DrawState current_;
-    GLint matrixLocation_ = -1;
-    GLuint samplers_[2] = {0, 0};
+    void useProgram(Shading shading, const ClipTransform& toClip);
+    void setBlend(Blend blend);
+    void setBlendFunction(Blend blend);  // Normal or Premultiplied
+
+    std::array<Program, 3> programs_;  // by Shading
+    std::array<GLuint, 2> samplers_{};  // by Filter
+
+    // What GL holds.
+    Surface surface_;
+    int program_ = -1;
+    GLuint texture_ = 0;
+    Filter filter_ = Filter::Nearest;
+    Blend blend_ = Blend::Off;
+    Blend blendFunction_ = Blend::Normal;  // set while blending is off too
+    bool scissorOn_ = false;
+    ScissorRect scissorRect_;  // kept by GL while the test is off
 };
 
 }  // namespace olt

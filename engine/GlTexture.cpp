@@ -3,7 +3,9 @@
 
 #include "BatchRenderer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 
 namespace olt {
@@ -13,6 +15,21 @@ namespace {
 // exactly this pair on any machine.
 constexpr GLenum kFormat = GL_BGRA;
 constexpr GLenum kType = GL_UNSIGNED_INT_8_8_8_8_REV;
+// Unsized, so that the driver may keep the texels in the order they come
+// in: uploads are plain copies, and Mesa's software rasteriser then copies
+// and blends them on its direct paths instead of converting every texel.
+constexpr GLint kInternalFormat = GL_RGBA;
+
+// Rows `width` pixels long, `stride` pixels apart.
+bool allOpaque(const std::uint32_t* pixels, int width, int height, int stride) {
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        if (!std::all_of(row, row + width, [](std::uint32_t p) { return p >= 0xFF000000u; })) {
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 GlTexture::GlTexture(BatchRenderer& owner, int width, int height, bool renderTarget, bool linear)
@@ -37,21 +54,35 @@ bool GlTexture::create(const std::uint32_t* pixels) {
     glGenTextures(1, &texture_);
     gl.bindTexture(texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, kFormat, kType, pixels);
-    if (glGetError() != GL_NO_ERROR) {
+    glTexImage2D(GL_TEXTURE_2D, 0, kInternalFormat, width_, height_, 0, kFormat, kType, pixels);
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        std::fprintf(stderr, "orlith: cannot make a %d x %d texture (GL error 0x%04X)\n", width_,
+                     height_, error);
         return false;
     }
     glGenFramebuffers(1, &framebuffer_);
-    gl.bindFramebuffer(framebuffer_, width_, height_);
+    gl.bindSurface(surface());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        status != GL_FRAMEBUFFER_COMPLETE) {
+        std::fprintf(stderr,
+                     "orlith: a %d x %d texture cannot be drawn into or read (framebuffer status "
+                     "0x%04X)\n",
+                     width_, height_, status);
         return false;
     }
     if (pixels == nullptr) {
-        owner_.clearFramebuffer(framebuffer_, width_, height_, 0);
+        owner_.clearNow(surface(), 0);
     }
-    return glGetError() == GL_NO_ERROR;
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        std::fprintf(stderr, "orlith: cannot make a %d x %d texture (GL error 0x%04X)\n", width_,
+                     height_, error);
+        return false;
+    }
+    opaque_ = !renderTarget_ && pixels != nullptr && allOpaque(pixels, width_, height_, width_);
+    return true;
 }
 
 void GlTexture::release() {
@@ -82,7 +113,7 @@ std::uint32_t* GlTexture::lock(bool readOnly, int x, int y, int width, int heigh
         return nullptr;
     }
     std::uint32_t* first = copy_.data() + x;
-    owner_.gl().bindFramebuffer(framebuffer_, width_, height_);
+    owner_.gl().bindSurface(surface());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, width_);
     glReadPixels(x, y, width, height, kFormat, kType, first);
@@ -106,6 +137,11 @@ void GlTexture::unlock() {
         return;
     }
     owner_.flushIfUses(this);
+    // The written texels decide for the whole texture only when they are
+    // all of it; otherwise they can only make it less opaque.
+    const bool written = allOpaque(copy_.data() + lockX_, lockWidth_, lockHeight_, width_);
+    const bool whole = lockWidth_ == width_ && lockHeight_ == height_;
+    opaque_ = !renderTarget_ && written && (whole || opaque_);
     owner_.gl().bindTexture(texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);

@@ -1,9 +1,10 @@
 // GlTexture.h - the engine's texture: a GL texture with a framebuffer of its
-// own (render targets draw into it, locks read through it) and a CPU copy
-// that lock() hands out and unlock() uploads.
+// own (render targets draw into it, locks read through it), a CPU copy that
+// lock() hands out and unlock() uploads, and whether every texel is opaque.
 #ifndef ORLITH_GL_TEXTURE_H
 #define ORLITH_GL_TEXTURE_H
 
+#include "DrawState.h"
 #include "olt.h"
 
 #include <epoxy/gl.h>
@@ -23,7 +24,8 @@ public:
     GlTexture& operator=(const GlTexture&) = delete;
 
     // Makes the GL objects, filled from pixels (ARGB, top row first, width
-    // pixels a row) or cleared to transparent for null. False when GL cannot.
+    // pixels a row) or cleared to transparent for null. False, after one
+    // line on stderr, when GL cannot.
     bool create(const std::uint32_t* pixels);
 
     void release() override;
@@ -36,8 +38,12 @@ public:
     GLuint framebuffer() const { return framebuffer_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    Surface surface() const { return Surface{framebuffer_, width_, height_}; }
     bool isRenderTarget() const { return renderTarget_; }
     bool prefersLinear() const { return linear_; }
+    // Every texel has alpha 255, as far as the engine knows: always false
+    // for a render target, whose texels are drawn.
+    bool opaque() const { return opaque_; }
 
 private:
     BatchRenderer& owner_;
@@ -47,6 +53,7 @@ private:
     int height_;
     bool renderTarget_;
     bool linear_;
+    bool opaque_ = false;
 
     // Kept between locks so that repeated locks do not allocate.
     std::vector<std::uint32_t> copy_;

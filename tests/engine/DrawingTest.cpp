@@ -231,6 +231,153 @@ TEST_F(Drawing, ManyMergedBatchesAllArrive) {
     }
 }
 
+// ---- the cheapest state for the same pixels: each shortcut must keep them
+
+TEST_F(Drawing, OnlyOpaqueGeometryIsDrawnUnblended) {
+    oltTexture* opaque = Texture_Create(2, 2);
+    oltTexture* holed = Texture_Create(2, 2);
+    ASSERT_TRUE(opaque && holed);
+    writeTexture(opaque, {kRed, kRed, kRed, kRed});
+    writeTexture(holed, {kRed, 0x00000000u, kRed, kRed});
+    const Pixels p = drawOn(kBlue, [&] {
+        draw(quad(0, 0, 2, 2, kWhite), opaque);
+        draw(quad(2, 0, 4, 2, 0x80FFFFFFu), opaque);  // a translucent colour
+        draw(quad(4, 0, 6, 2, kWhite), holed);        // a transparent texel
+        draw(quad(6, 0, 8, 2, 0x80FF0000u));          // untextured, translucent
+    });
+    EXPECT_EQ(p.at(1, 1), kRed);
+    EXPECT_LE(channelDistance(p.at(3, 1), 0xFF80007Fu), 1) << hex(p.at(3, 1));
+    EXPECT_EQ(p.at(5, 0), kBlue);
+    EXPECT_EQ(p.at(4, 0), kRed);
+    EXPECT_LE(channelDistance(p.at(7, 1), 0xFF80007Fu), 1) << hex(p.at(7, 1));
+    opaque->release();
+    holed->release();
+}
+
+TEST_F(Drawing, WritesThroughALockDecideWhetherATextureIsOpaque) {
+    oltTexture* texture = Texture_Create(2, 2);  // transparent until written
+    ASSERT_NE(texture, nullptr);
+    // Opaque texels in one corner leave the other three transparent.
+    std::uint32_t* texel = texture->lock(false, 0, 0, 1, 1);
+    ASSERT_NE(texel, nullptr);
+    *texel = kRed;
+    texture->unlock();
+    Pixels p = drawOn(kBlue, [&] { draw(quad(0, 0, 2, 2, kWhite), texture); });
+    EXPECT_EQ(p.at(0, 0), kRed);
+    EXPECT_EQ(p.at(1, 1), kBlue);
+
+    // All of it opaque, then one texel made transparent again.
+    writeTexture(texture, {kRed, kRed, kRed, kRed});
+    texel = texture->lock(false, 1, 1, 1, 1);
+    ASSERT_NE(texel, nullptr);
+    *texel = 0x00000000u;
+    texture->unlock();
+    p = drawOn(kBlue, [&] { draw(quad(0, 0, 2, 2, kWhite), texture); });
+    EXPECT_EQ(p.at(0, 0), kRed);
+    EXPECT_EQ(p.at(1, 1), kBlue);
+    texture->release();
+}
+
+struct CoverCase {
+    const char* name;
+    std::function<void()> draw;  // after a clear to green
+    int probeX, probeY;
+    std::uint32_t expected;  // at the probe
+};
+
+class ClearAndCover : public Drawing, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(ClearAndCover, TheClearGoesOnlyWhereAnOpaqueBatchPaintsEveryPixel) {
+    const CoverCase& c = GetParam();
+    const Pixels p = drawOn(kGreen, c.draw);
+    EXPECT_LE(channelDistance(p.at(c.probeX, c.probeY), c.expected), 1)
+        << hex(p.at(c.probeX, c.probeY)) << ", expected " << hex(c.expected);
+}
+
+std::vector<oltVertex> triangles(std::initializer_list<std::pair<float, float>> corners) {
+    std::vector<oltVertex> v;
+    for (const auto& [x, y] : corners) v.push_back(oltVertex{x, y, 0, kRed, 0, 0});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, ClearAndCover,
+    ::testing::Values(
+        CoverCase{"OpaqueQuadOverEverything", [] { draw(quad(0, 0, 16, 16, kRed)); }, 15, 15, kRed},
+        CoverCase{"OneColumnShort", [] { draw(quad(0, 0, 15, 16, kRed)); }, 15, 8, kGreen},
+        CoverCase{"Translucent", [] { draw(quad(0, 0, 16, 16, 0x80FF0000u)); }, 8, 8, 0xFF807F00u},
+        // Halves of two different diagonals leave a triangle near the bottom edge.
+        CoverCase{"TwoDiagonals",
+                  [] { draw(triangles({{0, 0}, {16, 0}, {0, 16}, {0, 0}, {16, 0}, {16, 16}})); },
+                  8, 15, kGreen},
+        CoverCase{"CutByTheClipping",
+                  [] {
+                      Graph_SetClipping(0, 0, 8, 16);
+                      draw(quad(0, 0, 16, 16, kRed));
+                  },
+                  12, 8, kGreen},
+        CoverCase{"DrawnIntoAnotherTarget",
+                  [] {
+                      oltTexture* other = Texture_CreateRenderTarget(16, 16, false, false);
+                      Graph_BeginScene(other);
+                      draw(quad(0, 0, 16, 16, kRed));
+                      Graph_EndScene();
+                      other->release();
+                  },
+                  8, 8, kGreen}),
+    enginetest::CaseName());
+
+TEST_F(Drawing, LinearSamplingKeepsTexelsOnPixelsAndFiltersTheRest) {
+    oltTexture* texture = Texture_Create(4, 1);
+    ASSERT_NE(texture, nullptr);
+    writeTexture(texture, {kBlack, kWhite, kBlack, kWhite});
+    System_SetState(OLT_BOOL_LINEAR_FILTER, true);
+    const Pixels p = drawOn(kBlue, [&] {
+        draw(quad(0, 0, 4, 1, kWhite), texture);      // 1:1
+        draw(quad(4.5f, 2, 8.5f, 3, kWhite), texture);  // half a pixel off
+        draw(quad(0, 4, 8, 5, kWhite), texture);      // stretched
+    });
+    System_SetState(OLT_BOOL_LINEAR_FILTER, false);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(p.at(x, 0), x % 2 ? kWhite : kBlack) << x;
+    int between = 0;
+    for (int x = 5; x < 8; ++x) between += p.at(x, 2) != kWhite && p.at(x, 2) != kBlack;
+    EXPECT_EQ(between, 3);
+    between = 0;
+    for (int x = 0; x < 8; ++x) between += p.at(x, 4) != kWhite && p.at(x, 4) != kBlack;
+    EXPECT_GT(between, 4);
+    texture->release();
+}
+
+TEST_F(Drawing, ClippingDropsWhatLiesOutsideAndCutsWhatCrossesAnEdge) {
+    const Pixels p = drawOn(kBlack, [] {
+        Graph_SetClipping(4, 4, 8, 8);
+        draw(quad(5, 5, 7, 7, kRed));      // inside
+        draw(quad(0, 0, 2, 2, kRed));      // outside
+        draw(quad(10, 10, 14, 14, kRed));  // across the corner
+        draw(quad(4, 8, 12, 12, kGreen));  // touching the edges
+    });
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const bool green = x >= 4 && x < 12 && y >= 8 && y < 12;
+            const bool red = !green && ((x >= 5 && x < 7 && y >= 5 && y < 7) ||
+                                        (x >= 10 && x < 12 && y >= 10 && y < 12));
+            ASSERT_EQ(p.at(x, y), green ? kGreen : red ? kRed : kBlack) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(Drawing, ABatchLargerThanTheQueueIsDrawnInWholeTriangles) {
+    // 349,524 degenerate triangles, then a quad over the whole target: one
+    // batch of 1,048,578 vertices, more than the queue holds at once.
+    std::vector<oltVertex> v(std::size_t{349524} * 3, oltVertex{0, 0, 0, kRed, 0, 0});
+    const std::vector<oltVertex> cover = quad(0, 0, 16, 16, kRed);
+    v.insert(v.end(), cover.begin(), cover.end());
+    const Pixels p = drawOn(kBlack, [&] {
+        Graph_RenderBatch(v.data(), static_cast<int>(v.size() / 3), nullptr, BLEND_NORMAL);
+    });
+    EXPECT_TRUE(paintedExactly(p, 0, 0, 16, 16, kRed, kRed));
+}
+
 TEST_F(Drawing, QueuedDrawsSeeATextureAsItWasBeforeALockChangesIt) {
     oltTexture* texture = Texture_Create(1, 1);
     ASSERT_NE(texture, nullptr);
