@@ -45,10 +45,11 @@ void applyWorkload(Workload workload, int frame) {
     float x = 0.0f, y = 0.0f;
     if (workload == Workload::Sweep) {
         // A slow Lissajous path over the whole window: it enters and leaves
-        // buttons, list rows and frames, a few pixels a frame.
+        // buttons, list rows and frames, a few pixels a frame, on whole
+        // pixels as a mouse reports them.
         const double t = static_cast<double>(frame);
-        x = static_cast<float>(400.0 + 370.0 * std::sin(t * 0.026));
-        y = static_cast<float>(300.0 + 275.0 * std::sin(t * 0.037 + 0.5));
+        x = static_cast<float>(std::round(400.0 + 370.0 * std::sin(t * 0.026)));
+        y = static_cast<float>(std::round(300.0 + 275.0 * std::sin(t * 0.037 + 0.5)));
     }
     gui.injectMousePosition(x, y);
     if (workload == Workload::Invalidated) gui.getRootWindow()->invalidate(true);

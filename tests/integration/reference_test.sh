@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# reference_test.sh DEMO REFERENCE PROBE IMAGE_DIFF WORKDIR
+# reference_test.sh DEMO REFERENCE PROBE IMAGE_DIFF WORKDIR [FRAME_BENCH]
 # Renders the demo scene twice, by orlith-demo headless and by CEGUI's own
 # OpenGL3 renderer under Xvfb, with the same frames, time step and mouse
 # input, and compares the last frames pixel by pixel, for two scenes: the
 # GUI at rest, and the combo box's list opened with the mouse on an item.
 # Leaves SCENE-orlith.png, SCENE-reference.png and SCENE-difference.png in
-# WORKDIR.
+# WORKDIR. With FRAME_BENCH (orlith-frame-bench), the benchmark's scenes and
+# workloads are compared too (reference_workloads.sh).
 set -euo pipefail
-[ $# -eq 5 ] || { echo "usage: reference_test.sh DEMO REFERENCE PROBE IMAGE_DIFF WORKDIR" >&2; exit 2; }
-demo=$1 reference=$2 probe=$3 image_diff=$4 workdir=$5
+[ $# -eq 5 ] || [ $# -eq 6 ] || {
+  echo "usage: reference_test.sh DEMO REFERENCE PROBE IMAGE_DIFF WORKDIR [FRAME_BENCH]" >&2; exit 2; }
+demo=$1 reference=$2 probe=$3 image_diff=$4 workdir=$5 frame_bench=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 datafiles=$(dirname "$demo")/datafiles
 frames=10
@@ -59,4 +61,9 @@ for scene in rest list-open; do
   "$image_diff" match "$scene-reference.png" "$scene-orlith.png" "$scene-difference.png" \
     --tolerance 8 --max-differing 16 || failed=1
 done
+
+if [ -n "$frame_bench" ]; then
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    "$here/with-xvfb.sh" "$here/reference_workloads.sh" "$frame_bench" "$image_diff" "$PWD" || failed=1
+fi
 exit "$failed"
