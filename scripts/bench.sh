@@ -14,7 +14,8 @@ work=$root/out/bench
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DORLITH_BUILD_TESTS=ON -DORLITH_BUILD_BENCH=ON -DORLITH_BUILD_DEMO=ON >/dev/null
-cmake --build "$build" --target orlith-bench-compare orlith-frame-bench -j "$(nproc)"
+cmake --build "$build" --target orlith-bench-compare orlith-frame-bench orlith_bench_module \
+  orlith_bench_batches -j "$(nproc)"
 
 mkdir -p "$work"
 cd "$work"
