@@ -78,6 +78,18 @@ void endAtOnceWhenTheDisplayGoesAway(const char* display) {
     dlclose(x11);
 }
 
+#ifndef NDEBUG
+// Debug builds look for GL errors once a frame, so that the tests and a long
+// scripted run (bench/soak.sh) prove a clean frame loop; release builds do
+// not pay for the round trip.
+void reportGlErrors(std::uint64_t frame) {
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        std::fprintf(stderr, "orlith: GL error 0x%04X in frame %llu\n", error,
+                     static_cast<unsigned long long>(frame));
+    }
+}
+#endif
+
 // An SDL_RWops that appends to a byte vector: the PNG is encoded in memory
 // and written with every write and the close checked.
 SDL_RWops* openVectorWriter(std::vector<unsigned char>& bytes) {
@@ -473,6 +485,9 @@ bool Engine::start() {
             frameThrew = true;
         }
         renderer_.endFrame();
+#ifndef NDEBUG
+        reportGlErrors(frame);
+#endif
         if (!settings_.screenshot.empty()) {
             // Read before the swap: afterwards the back buffer is undefined.
             renderer_.readScreen(screenshot_);

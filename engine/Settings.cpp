@@ -1,6 +1,8 @@
 // Settings.cpp - reading and checking the ORLITH_* variables.
 #include "Settings.h"
 
+#include "Printable.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +26,7 @@ bool readCount(const char* name, long min, long max, int& out) {
     const long v = std::strtol(value, &end, 10);
     if (errno != 0 || *end != '\0' || v < min || v > max) {
         std::fprintf(stderr, "orlith: %s must be a whole number from %ld to %ld, not '%s'\n", name,
-                     min, max, value);
+                     min, max, printable(value).c_str());
         return false;
     }
     out = static_cast<int>(v);

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libpng-dev libepoxy-dev
   libgl1-mesa-dri libegl-mesa0 libegl1 libgl1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   xvfb xauth x11-xkb-utils xdotool xclip imagemagick libglew-dev
   dpkg-dev file
 )

@@ -2,7 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test: unit tests on the recording engine, the real engine
 # headless, and the tests that need an X server under Xvfb; then checks the
-# install, the examples and the Debian package (scripts/check-install.sh).
+# install, the examples and the Debian package (scripts/check-install.sh),
+# and runs each fuzzer briefly on its kept corpus (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORLITH_BUILD_DIR:-$root/build-test}
@@ -14,3 +15,4 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_sup
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 "$root/scripts/check-install.sh"
+"$root/scripts/fuzz.sh" "${ORLITH_FUZZ_SECONDS:-15}"

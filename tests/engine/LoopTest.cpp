@@ -273,6 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"FramesNotANumber", "ORLITH_FRAMES", "ten", "'ten'"},
         BadSetting{"FramesZero", "ORLITH_FRAMES", "0", "'0'"},
         BadSetting{"FramesTrailingJunk", "ORLITH_FRAMES", "5x", "'5x'"},
+        BadSetting{"FramesOfTerminalCodes", "ORLITH_FRAMES", "\x1b[2J9", "'\\x1B[2J9'"},
         BadSetting{"FpsNegative", "ORLITH_FPS", "-1", "'-1'"},
         BadSetting{"ScriptMissing", "ORLITH_INPUT", nullptr, "no-such-script"},
         BadSetting{"ScriptUnknownCommand", "ORLITH_INPUT", "move 1 2\njump 3\n", ":2:"},

@@ -8,6 +8,9 @@
 #include <CEGUI/CEGUI.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -31,7 +34,10 @@ void HostTest::serveDataWithout(const std::string& hidden) {
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    copy_ = (fs::temp_directory_path() / ("orlith-host-" + name)).string();
+    // The process id keeps runs of the same test at the same time (two build
+    // trees on one machine) out of each other's copy.
+    copy_ = (fs::temp_directory_path() /
+             ("orlith-host-" + std::to_string(::getpid()) + "-" + name)).string();
     fs::remove_all(copy_);
     bool found = false;
     for (const char* d : directories) {

@@ -1,0 +1,130 @@
+// SeedMaker.cpp - orlith_fuzz_seeds DIR: writes small valid inputs for each
+// fuzzer into DIR/<fuzzer>/, the start of the fuzzers' corpora: images in
+// every format and layout the engine reads (the TGA through the project's
+// own encoder), raw-load and blit requests, input scripts, resource names
+// and UTF-8 text.
+#include "TgaWriter.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string root;
+
+void put(const std::string& fuzzer, const std::string& name, const std::string& bytes) {
+    const std::string dir = root + "/" + fuzzer;
+    mkdir(dir.c_str(), 0755);
+    std::FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+    if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+        std::fprintf(stderr, "orlith_fuzz_seeds: cannot write %s/%s\n", dir.c_str(), name.c_str());
+        std::exit(1);
+    }
+    std::fclose(f);
+}
+
+// A 6 x 4 picture with a transparent corner, in the surface's own format.
+SDL_Surface* picture(Uint32 format) {
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, 6, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            static_cast<Uint32*>(argb->pixels)[y * argb->pitch / 4 + x] =
+                x == 0 && y == 0 ? 0x00000000u : 0xFF000000u | Uint32(x * 40) << 16 | Uint32(y * 60) << 8 | 0x80u;
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(argb, format, 0);
+    SDL_FreeSurface(argb);
+    return out;
+}
+
+std::string saved(SDL_Surface* surface, const char* how) {
+    std::vector<char> buffer(1 << 16);
+    SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+    const std::string h = how;
+    if (h == "png") IMG_SavePNG_RW(surface, rw, 0);
+    if (h == "jpg") IMG_SaveJPG_RW(surface, rw, 0, 90);
+    if (h == "bmp") SDL_SaveBMP_RW(surface, rw, 0);
+    const auto size = static_cast<std::size_t>(SDL_RWtell(rw));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(surface);
+    return std::string(buffer.data(), size);
+}
+
+std::string bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+std::string tga(int type, bool topOrigin, const std::string& pixels, int width, int height) {
+    std::string h(18, '\0');
+    h[2] = static_cast<char>(type);
+    h[12] = static_cast<char>(width);
+    h[14] = static_cast<char>(height);
+    h[16] = 32;
+    h[17] = static_cast<char>(8 | (topOrigin ? 0x20 : 0));
+    return h + pixels;
+}
+
+template <typename T>
+std::string raw(const T& value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: orlith_fuzz_seeds DIR\n");
+        return 2;
+    }
+    root = argv[1];
+    mkdir(root.c_str(), 0755);
+
+    // ---- images
+    put("image_decode", "rgba.png", saved(picture(SDL_PIXELFORMAT_ABGR8888), "png"));
+    put("image_decode", "rgb.png", saved(picture(SDL_PIXELFORMAT_RGB24), "png"));
+    put("image_decode", "photo.jpg", saved(picture(SDL_PIXELFORMAT_RGB24), "jpg"));
+    put("image_decode", "rgb24.bmp", saved(picture(SDL_PIXELFORMAT_RGB24), "bmp"));
+    put("image_decode", "argb32.bmp", saved(picture(SDL_PIXELFORMAT_ARGB8888), "bmp"));
+    std::vector<Rgb> sky;
+    for (int i = 0; i < 24; ++i) sky.push_back(Rgb{std::uint8_t(i < 12 ? 10 : 200), 20, std::uint8_t(i * 9)});
+    put("image_decode", "background-rle.tga", bytes(encodeTgaRle(6, 4, sky)));
+    const std::string red = "\x00\x00\xFF\xFF", blue = std::string("\xFF\x00\x00\x80", 4);
+    put("image_decode", "raw-top.tga", tga(2, true, red + blue + red + blue, 2, 2));
+    put("image_decode", "raw-bottom.tga", tga(2, false, red + blue + red + blue, 2, 2));
+    put("image_decode", "rle-bottom.tga", tga(10, false, "\x81" + red + "\x01" + blue + red, 2, 2));
+
+    // ---- raw loads and blits: mode, then the request (see the fuzzer)
+    put("texture_raw", "rgb-3x2", std::string(1, '\0') + '\0' + raw(3.0f) + raw(2.0f) + "pixels of rgb");
+    put("texture_raw", "rgba-fraction", std::string(1, '\0') + '\1' + raw(2.7f) + raw(1.5f) + "rgbargba");
+    put("texture_raw", "smaller-engine", std::string(1, '\x80') + "\x08\x04\x03\x02" + '\1' + raw(8.0f) +
+                                             raw(4.0f) + "rgba");
+    put("texture_raw", "blit", std::string(1, '\1') + "\x04\x03" + raw(1.0f) + raw(1.0f) + raw(3.0f) +
+                                   raw(2.0f) + "rgbargba");
+    put("texture_raw", "blit-overhang", std::string(1, '\1') + "\x04\x03" + raw(3.0f) + raw(2.0f) +
+                                            raw(5.0f) + raw(4.0f) + "rgba");
+
+    // ---- input scripts
+    put("input_script", "click-and-type",
+        "# click the button at (400, 300), type a name, press Return\n"
+        "move 400 300\nframe 2\ndown left\nframe 3\nup left\ntext Tamblin\nkeydown Return\n"
+        "frame 4\nkeyup Return\nframe 30\nclose\n");
+    put("input_script", "every-command",
+        "move 1.5 -2\r\ndown middle\nframe 0x10\nup 2\nwheel -3\nkeydown Left Shift\n"
+        "keyup 0x2A\ntext h\xC3\xA9llo\nframe 017\nclose\n");
+
+    // ---- resource names
+    put("resource_names", "plain", "a.txt");
+    put("resource_names", "nested", "sub/b.txt");
+    put("resource_names", "up", "sub/../../outside/secret.txt");
+    put("resource_names", "windows", "sub\\..\\..\\secret.txt");
+    put("resource_names", "absolute", "/etc/hostname");
+
+    // ---- UTF-8
+    put("utf8", "words", "h\xC3\xA9llo w\xC3\xB6rld \xE2\x82\xAC \xF0\x9F\x98\x80");
+    put("utf8", "ill-formed", "\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82 \x80");
+    return 0;
+}
