@@ -29,8 +29,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$(nproc)" --target orlith-demo orlith-scene-probe
 mkdir -p "$out"
 cd "$out"
-"$build/tests/integration/orlith-scene-probe" --datafiles "$build/demo/datafiles" >probe.txt
-"$here/soak_input.sh" "$frames" probe.txt >play.input
+"$here/soak_input.sh" "$frames" "$build" >play.input
 
 echo "soak: $frames frames of scripted play, resident memory every 0.5 s"
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ORLITH_FRAMES="$frames" ORLITH_FPS=0 \

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# soak_input.sh FRAMES PROBE_OUTPUT - writes to stdout an input script for
-# the demo (ORLITH_INPUT) of FRAMES frames that plays, over and over, what a
-# player does: drags the first window by its title bar and back, opens the
-# combo box's list, scrolls it, picks an item, clicks into the edit box,
-# types and deletes, and clicks the empty sky. PROBE_OUTPUT is what
-# orlith-scene-probe printed for the demo's layout, so the script follows
-# the layout instead of fixed positions.
+# soak_input.sh FRAMES BUILD - writes to stdout an input script for the demo
+# (ORLITH_INPUT) of FRAMES frames that plays, over and over, what a player
+# does: drags the first window by its title bar and back, opens the combo
+# box's list, scrolls it, picks an item, clicks into the edit box, types and
+# deletes, and clicks the empty sky. The positions come from BUILD's
+# orlith-scene-probe on BUILD's demo data, so the script follows the layout.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: soak_input.sh FRAMES PROBE_OUTPUT" >&2; exit 2; }
-frames=$1 probe=$2
+[ $# -eq 2 ] || { echo "usage: soak_input.sh FRAMES BUILD" >&2; exit 2; }
+frames=$1 build=$(realpath "$2")
+# The probe writes CEGUI's log where it runs: in a directory of its own.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+probe=$work/probe.txt
+(cd "$work" && "$build/tests/integration/orlith-scene-probe" \
+  --datafiles "$build/demo/datafiles" >"$probe" 2>/dev/null) ||
+  { echo "soak_input.sh: orlith-scene-probe failed" >&2; exit 1; }
 centre() { awk -v n="$1" '$1 == n { printf "%d %d", ($2 + $4) / 2, ($3 + $5) / 2 }' "$probe"; }
 edge() { awk -v n="$1" -v i="$2" '$1 == n { print $i }' "$probe"; }
 for name in window1 combobox-button combobox-item editbox; do
-  [ -n "$(edge "$name" 2)" ] || { echo "soak_input.sh: $probe has no '$name'" >&2; exit 1; }
+  [ -n "$(edge "$name" 2)" ] || { echo "soak_input.sh: the probe found no '$name'" >&2; exit 1; }
 done
 
 # The first window's title bar, left of its close button.

@@ -19,8 +19,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLITH
 cmake --build "$build" -j "$(nproc)" --target orlith-demo orlith-scene-probe
 mkdir -p "$out"
 cd "$out"
-"$build/tests/integration/orlith-scene-probe" --datafiles "$build/demo/datafiles" >probe.txt
-"$root/bench/soak_input.sh" "$frames" probe.txt >play.input
+"$root/bench/soak_input.sh" "$frames" "$build" >play.input
 
 echo "memcheck: $frames frames of scripted play; this takes a while"
 status=0
