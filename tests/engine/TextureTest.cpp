@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -322,9 +323,13 @@ std::string le32(std::uint32_t v) {
     return le16(v & 0xFFFF) + le16(v >> 16);
 }
 
-// A PNG chunk; the CRC is not checked before decoding, so it is left zero.
+// A PNG chunk with its CRC, so that nothing but what a case damages on
+// purpose stops a decoder.
 std::string chunk(const char* type, const std::string& data) {
-    return be32(static_cast<std::uint32_t>(data.size())) + type + data + std::string(4, '\0');
+    const std::string body = type + data;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
 }
 
 std::string pngStart(std::uint32_t width, std::uint32_t height) {
