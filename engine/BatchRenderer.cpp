@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace olt {
@@ -161,6 +162,15 @@ bool BatchRenderer::initiate(int screenWidth, int screenHeight) {
     if (!gl_.initiate()) {
         return false;
     }
+    // llvmpipe keeps a finished scene's framebuffer referenced until it uses
+    // that scene again, which may be never, and until then it waits for its
+    // threads each time a texture that framebuffer drew into is bound. Draws
+    // therefore sample a copy of each render target, made once after the
+    // target changes: without it, 30 cached windows cost 30 such waits in
+    // every frame, changed or not.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    sampleTargetCopies_ = renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr &&
+                          epoxy_has_gl_extension("GL_ARB_copy_image");
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
     glGenBuffers(1, &vertexBuffer_);
@@ -469,8 +479,7 @@ DrawState BatchRenderer::stateFor(const Scene& scene, const GlTexture* texture, 
 }
 
 void BatchRenderer::queueDraw(const DrawState& state, std::size_t first, std::size_t count,
-                              const GlTexture* sampled, const GlTexture* target,
-                              bool coversSurface) {
+                              GlTexture* sampled, GlTexture* target, bool coversSurface) {
     // A clear that the batch paints over entirely, opaque, is not needed when
     // nothing drew into the surface since. Nothing can have sampled it
     // either: a target's commands go to GL when its scene ends, so only the
@@ -527,14 +536,31 @@ void BatchRenderer::flush() {
         upload();
     }
     const std::size_t first = bufferOffset_ / sizeof(GpuVertex);
+    // Copies of targets that nothing here draws into are made first, all
+    // together: the first waits for the targets' drawing, the rest find it
+    // done, and the scene this flush draws is not cut into pieces.
+    for (const Command& c : commands_) {
+        if (c.sampled != nullptr &&
+            std::none_of(commands_.begin(), commands_.end(),
+                         [&c](const Command& d) { return d.target == c.sampled; })) {
+            c.sampled->refreshSampledCopy();
+        }
+    }
     for (const Command& c : commands_) {
         if (c.clear) {
             clearNow(c.state.surface, c.argb);
-            continue;
+        } else {
+            if (c.sampled != nullptr) {
+                c.sampled->refreshSampledCopy();
+            }
+            gl_.apply(c.state);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first + c.first),
+                         static_cast<GLsizei>(c.count));
+            ++drawCalls_;
         }
-        gl_.apply(c.state);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first + c.first), static_cast<GLsizei>(c.count));
-        ++drawCalls_;
+        if (c.target != nullptr) {
+            c.target->markDrawn();
+        }
     }
     bufferOffset_ += vertexCount_ * sizeof(GpuVertex);
     commands_.clear();
@@ -559,7 +585,8 @@ GlTexture* BatchRenderer::createTexture(int width, int height, const std::uint32
         (renderTarget && (width > maxViewport_ || height > maxViewport_))) {
         return nullptr;
     }
-    auto texture = std::make_unique<GlTexture>(*this, width, height, renderTarget, linear);
+    auto texture =
+        std::make_unique<GlTexture>(*this, width, height, renderTarget, linear, sampleTargetCopies_);
     if (!texture->create(pixels)) {
         return nullptr;
     }

@@ -114,8 +114,8 @@ private:
         std::uint32_t argb;    // the clear's colour
         std::size_t first;     // the draw's vertices in the queue
         std::size_t count;
-        const GlTexture* sampled;  // the draw's texture, or null
-        const GlTexture* target;   // the surface's texture, null for the window
+        GlTexture* sampled;  // the draw's texture, or null
+        GlTexture* target;   // the surface's texture, null for the window
     };
     struct Facts;
 
@@ -128,7 +128,7 @@ private:
                        bool scissor) const;
     ScissorRect scissorFor(const Scene& scene) const;
     void queueDraw(const DrawState& state, std::size_t first, std::size_t count,
-                   const GlTexture* sampled, const GlTexture* target, bool coversSurface);
+                   GlTexture* sampled, GlTexture* target, bool coversSurface);
     // Grows the queue's vertex array to hold `count` more; false when it is full.
     bool reserveVertices(std::size_t count);
     void flush();
@@ -141,6 +141,7 @@ private:
     int maxViewport_ = 0;
     bool initiated_ = false;
     bool linearFilter_ = false;
+    bool sampleTargetCopies_ = false;
     int drawCalls_ = 0;
     int lastFrameDrawCalls_ = 0;
 

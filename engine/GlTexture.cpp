@@ -32,8 +32,10 @@ bool allOpaque(const std::uint32_t* pixels, int width, int height, int stride) {
 }
 }  // namespace
 
-GlTexture::GlTexture(BatchRenderer& owner, int width, int height, bool renderTarget, bool linear)
-    : owner_(owner), width_(width), height_(height), renderTarget_(renderTarget), linear_(linear) {}
+GlTexture::GlTexture(BatchRenderer& owner, int width, int height, bool renderTarget, bool linear,
+                     bool sampledCopy)
+    : owner_(owner), sampledCopy_(renderTarget && sampledCopy), width_(width), height_(height),
+      renderTarget_(renderTarget), linear_(linear) {}
 
 GlTexture::~GlTexture() {
     GlState& gl = owner_.gl();
@@ -41,22 +43,35 @@ GlTexture::~GlTexture() {
         gl.forgetFramebuffer(framebuffer_);
         glDeleteFramebuffers(1, &framebuffer_);
     }
-    if (texture_ != 0) {
-        gl.forgetTexture(texture_);
-        glDeleteTextures(1, &texture_);
+    for (GLuint* t : {&texture_, &drawnTexture_}) {
+        if (*t != 0 && (t == &texture_ || *t != texture_)) {
+            gl.forgetTexture(*t);
+            glDeleteTextures(1, t);
+        }
     }
 }
+
+namespace {
+
+GLuint makeTexture(GlState& gl, int width, int height, const std::uint32_t* pixels) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    gl.bindTexture(texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, kInternalFormat, width, height, 0, kFormat, kType, pixels);
+    return texture;
+}
+
+}  // namespace
 
 bool GlTexture::create(const std::uint32_t* pixels) {
     GlState& gl = owner_.gl();
     while (glGetError() != GL_NO_ERROR) {
     }
-    glGenTextures(1, &texture_);
-    gl.bindTexture(texture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, kInternalFormat, width_, height_, 0, kFormat, kType, pixels);
+    texture_ = makeTexture(gl, width_, height_, pixels);
+    drawnTexture_ = sampledCopy_ ? makeTexture(gl, width_, height_, pixels) : texture_;
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
         std::fprintf(stderr, "orlith: cannot make a %d x %d texture (GL error 0x%04X)\n", width_,
                      height_, error);
@@ -64,7 +79,7 @@ bool GlTexture::create(const std::uint32_t* pixels) {
     }
     glGenFramebuffers(1, &framebuffer_);
     gl.bindSurface(surface());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, drawnTexture_, 0);
     if (const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         status != GL_FRAMEBUFFER_COMPLETE) {
         std::fprintf(stderr,
@@ -75,6 +90,7 @@ bool GlTexture::create(const std::uint32_t* pixels) {
     }
     if (pixels == nullptr) {
         owner_.clearNow(surface(), 0);
+        markDrawn();
     }
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
         std::fprintf(stderr, "orlith: cannot make a %d x %d texture (GL error 0x%04X)\n", width_,
@@ -83,6 +99,15 @@ bool GlTexture::create(const std::uint32_t* pixels) {
     }
     opaque_ = !renderTarget_ && pixels != nullptr && allOpaque(pixels, width_, height_, width_);
     return true;
+}
+
+void GlTexture::refreshSampledCopy() {
+    if (!copyStale_) {
+        return;
+    }
+    glCopyImageSubData(drawnTexture_, GL_TEXTURE_2D, 0, 0, 0, 0, texture_, GL_TEXTURE_2D, 0, 0, 0,
+                       0, width_, height_, 1);
+    copyStale_ = false;
 }
 
 void GlTexture::release() {
@@ -142,7 +167,8 @@ void GlTexture::unlock() {
     const bool written = allOpaque(copy_.data() + lockX_, lockWidth_, lockHeight_, width_);
     const bool whole = lockWidth_ == width_ && lockHeight_ == height_;
     opaque_ = !renderTarget_ && written && (whole || opaque_);
-    owner_.gl().bindTexture(texture_);
+    owner_.gl().bindTexture(drawnTexture_);
+    markDrawn();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, lockX_, lockY_, lockWidth_, lockHeight_, kFormat, kType,

@@ -1,6 +1,9 @@
 // GlTexture.h - the engine's texture: a GL texture with a framebuffer of its
 // own (render targets draw into it, locks read through it), a CPU copy that
 // lock() hands out and unlock() uploads, and whether every texel is opaque.
+// A render target may also keep a second GL texture that draws sample: a
+// copy of the drawn one, brought up to date before the first draw that
+// samples it after a change (see BatchRenderer::initiate for why).
 #ifndef ORLITH_GL_TEXTURE_H
 #define ORLITH_GL_TEXTURE_H
 
@@ -18,7 +21,9 @@ class BatchRenderer;
 
 class GlTexture final : public oltTexture {
 public:
-    GlTexture(BatchRenderer& owner, int width, int height, bool renderTarget, bool linear);
+    // sampledCopy: a render target keeps a copy for sampling.
+    GlTexture(BatchRenderer& owner, int width, int height, bool renderTarget, bool linear,
+              bool sampledCopy);
     ~GlTexture();
     GlTexture(const GlTexture&) = delete;
     GlTexture& operator=(const GlTexture&) = delete;
@@ -34,7 +39,12 @@ public:
     int getWidth(bool imageData) override;
     int getHeight(bool imageData) override;
 
+    // What draws sample.
     GLuint texture() const { return texture_; }
+    // Brings the sampled copy up to date, in GL's order of commands.
+    void refreshSampledCopy();
+    // The framebuffer was drawn into (or cleared): the copy is out of date.
+    void markDrawn() { copyStale_ = drawnTexture_ != texture_; }
     GLuint framebuffer() const { return framebuffer_; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -48,7 +58,10 @@ public:
 private:
     BatchRenderer& owner_;
     GLuint texture_ = 0;
+    GLuint drawnTexture_ = 0;  // the framebuffer's; texture_ itself unless copied
     GLuint framebuffer_ = 0;
+    bool sampledCopy_;
+    bool copyStale_ = false;
     int width_;
     int height_;
     bool renderTarget_;

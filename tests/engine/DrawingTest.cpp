@@ -327,6 +327,28 @@ INSTANTIATE_TEST_SUITE_P(
                   8, 8, kGreen}),
     enginetest::CaseName());
 
+TEST_F(Drawing, ATargetDrawnAgainBetweenTwoUsesShowsWhatItHeldAtEach) {
+    oltTexture* other = Texture_CreateRenderTarget(4, 4, false, false);
+    ASSERT_NE(other, nullptr);
+    const auto fill = [other](std::uint32_t argb) {
+        Graph_BeginScene(other);
+        Graph_Clear(argb);
+        Graph_EndScene();
+    };
+    const Pixels p = drawOn(kBlack, [&] {
+        fill(kRed);
+        draw(quad(0, 0, 4, 4, kWhite), other);
+        fill(kGreen);
+        draw(quad(4, 0, 8, 4, kWhite), other);
+        writeTexture(other, std::vector<std::uint32_t>(16, kBlue));
+        draw(quad(8, 0, 12, 4, kWhite), other);
+    });
+    EXPECT_EQ(p.at(1, 1), kRed);
+    EXPECT_EQ(p.at(5, 1), kGreen);
+    EXPECT_EQ(p.at(9, 1), kBlue);
+    other->release();
+}
+
 TEST_F(Drawing, LinearSamplingKeepsTexelsOnPixelsAndFiltersTheRest) {
     oltTexture* texture = Texture_Create(4, 1);
     ASSERT_NE(texture, nullptr);
