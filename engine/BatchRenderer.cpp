@@ -21,6 +21,11 @@ static_assert(kMaxQueuedVertices % 3 == 0, "pieces of a batch must be whole tria
 constexpr std::size_t kInitialQueuedVertices = 4096;
 constexpr std::size_t kInitialBufferBytes = std::size_t{1} << 20;
 
+// How far back a batch may look for a draw command of its own state, over
+// commands it does not overlap, and how many spans it may test on the way.
+constexpr std::size_t kLookBack = 16;
+constexpr std::size_t kMaxOverlapTests = 256;
+
 // How far u * width - x may lie from a whole number, in texels, and still
 // count as landing on a pixel: room for the rounding of u = x / width, far
 // below what any filter could show.
@@ -197,6 +202,7 @@ bool BatchRenderer::initiate(int screenWidth, int screenHeight) {
     vertexCapacity_ = kInitialQueuedVertices;
     vertexCount_ = 0;
     commands_.reserve(256);
+    spans_.reserve(1024);
     scenes_.reserve(8);
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
@@ -209,6 +215,8 @@ bool BatchRenderer::initiate(int screenWidth, int screenHeight) {
 
 void BatchRenderer::shutdown() {
     commands_.clear();
+    spans_.clear();
+    reordered_ = false;
     vertexCount_ = 0;
     scenes_.clear();
     textures_.clear();
@@ -440,7 +448,12 @@ void BatchRenderer::queueBatch(const Scene& scene, const oltVertex* in, std::siz
     }
 
     const DrawState state = stateFor(scene, texture, blend, facts, out, count, scissor);
-    queueDraw(state, vertexCount_, count, texture, scene.target,
+    // Bounds that are not numbers overlap everything.
+    const float inf = std::numeric_limits<float>::infinity();
+    const Span span = facts.finite
+                          ? Span{vertexCount_, count, facts.minX, facts.minY, facts.maxX, facts.maxY, kNoSpan}
+                          : Span{vertexCount_, count, -inf, -inf, inf, inf, kNoSpan};
+    queueDraw(state, span, texture, scene.target,
               state.blend == Blend::Off && !scissor && firstQuadCovers(out, count, t, scene.surface));
     vertexCount_ += count;
 }
@@ -478,8 +491,8 @@ DrawState BatchRenderer::stateFor(const Scene& scene, const GlTexture* texture, 
     return s;
 }
 
-void BatchRenderer::queueDraw(const DrawState& state, std::size_t first, std::size_t count,
-                              GlTexture* sampled, GlTexture* target, bool coversSurface) {
+void BatchRenderer::queueDraw(const DrawState& state, const Span& vertices, GlTexture* sampled,
+                              GlTexture* target, bool coversSurface) {
     // A clear that the batch paints over entirely, opaque, is not needed when
     // nothing drew into the surface since. Nothing can have sampled it
     // either: a target's commands go to GL when its scene ends, so only the
@@ -487,31 +500,73 @@ void BatchRenderer::queueDraw(const DrawState& state, std::size_t first, std::si
     if (coversSurface) {
         for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
             if (it->state.surface == state.surface) {
-                if (it->clear && it->state.surface == state.surface) {
+                if (it->clear) {
                     commands_.erase(std::next(it).base());
                 }
                 break;
             }
         }
     }
-    if (!commands_.empty()) {
-        Command& last = commands_.back();
-        if (!last.clear && last.state == state && last.first + last.count == first) {
-            last.count += count;
+    // The batch joins the last command of its state if every command after
+    // that one lies elsewhere on the surface: drawn before them instead of
+    // after, it changes no pixel.
+    std::size_t looked = 0;
+    for (std::size_t i = commands_.size(); i-- > 0 && looked < kLookBack; ++looked) {
+        Command& c = commands_[i];
+        if (c.clear || c.state.surface != state.surface) {
+            break;
+        }
+        if (c.state == state) {
+            appendSpan(c, vertices);
+            reordered_ = reordered_ || i + 1 < commands_.size();
             return;
         }
+        if (overlaps(c, vertices)) {
+            break;
+        }
     }
+    spans_.push_back(vertices);
     Command c{};
     c.state = state;
-    c.first = first;
-    c.count = count;
+    c.firstSpan = c.lastSpan = spans_.size() - 1;
+    c.count = vertices.count;
     c.sampled = state.shading != Shading::VertexColour ? sampled : nullptr;
     c.target = target;
     commands_.push_back(c);
 }
 
-void BatchRenderer::upload() {
-    const std::size_t bytes = vertexCount_ * sizeof(GpuVertex);
+void BatchRenderer::appendSpan(Command& command, const Span& vertices) {
+    Span& last = spans_[command.lastSpan];
+    command.count += vertices.count;
+    if (last.first + last.count == vertices.first) {
+        last.count += vertices.count;
+        last.x0 = std::min(last.x0, vertices.x0);
+        last.y0 = std::min(last.y0, vertices.y0);
+        last.x1 = std::max(last.x1, vertices.x1);
+        last.y1 = std::max(last.y1, vertices.y1);
+        return;
+    }
+    spans_.push_back(vertices);
+    spans_[command.lastSpan].next = spans_.size() - 1;
+    command.lastSpan = spans_.size() - 1;
+}
+
+// Touching counts: a pixel centre on a shared edge may belong to either.
+// So does a span whose bounds are not numbers, and a command too long to test.
+bool BatchRenderer::overlaps(const Command& command, const Span& b) const {
+    std::size_t tests = 0;
+    for (std::size_t i = command.firstSpan; i != kNoSpan; i = spans_[i].next) {
+        const Span& a = spans_[i];
+        if (++tests > kMaxOverlapTests ||
+            !(a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BatchRenderer::upload(const GpuVertex* vertices, std::size_t count) {
+    const std::size_t bytes = count * sizeof(GpuVertex);
     if (bytes > bufferCapacity_) {
         bufferCapacity_ = std::max(bufferCapacity_ * 2, bytes);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferCapacity_), nullptr,
@@ -524,7 +579,24 @@ void BatchRenderer::upload() {
         bufferOffset_ = 0;
     }
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(bufferOffset_),
-                    static_cast<GLsizeiptr>(bytes), vertices_.get());
+                    static_cast<GLsizeiptr>(bytes), vertices);
+}
+
+void BatchRenderer::gatherVertices() {
+    if (stagedCapacity_ < vertexCount_) {
+        staged_ = std::make_unique<GpuVertex[]>(vertexCapacity_);
+        stagedCapacity_ = vertexCapacity_;
+    }
+    std::size_t next = 0;
+    for (Command& c : commands_) {
+        c.drawFirst = next;
+        for (std::size_t i = c.clear ? kNoSpan : c.firstSpan; i != kNoSpan; i = spans_[i].next) {
+            const Span& span = spans_[i];
+            std::copy(vertices_.get() + span.first, vertices_.get() + span.first + span.count,
+                      staged_.get() + next);
+            next += span.count;
+        }
+    }
 }
 
 void BatchRenderer::flush() {
@@ -532,8 +604,15 @@ void BatchRenderer::flush() {
         vertexCount_ = 0;
         return;
     }
+    if (reordered_) {
+        gatherVertices();
+    } else {
+        for (Command& c : commands_) {
+            c.drawFirst = c.clear ? 0 : spans_[c.firstSpan].first;
+        }
+    }
     if (vertexCount_ > 0) {
-        upload();
+        upload(reordered_ ? staged_.get() : vertices_.get(), vertexCount_);
     }
     const std::size_t first = bufferOffset_ / sizeof(GpuVertex);
     // Copies of targets that nothing here draws into are made first, all
@@ -554,7 +633,7 @@ void BatchRenderer::flush() {
                 c.sampled->refreshSampledCopy();
             }
             gl_.apply(c.state);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first + c.first),
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first + c.drawFirst),
                          static_cast<GLsizei>(c.count));
             ++drawCalls_;
         }
@@ -564,6 +643,8 @@ void BatchRenderer::flush() {
     }
     bufferOffset_ += vertexCount_ * sizeof(GpuVertex);
     commands_.clear();
+    spans_.clear();
+    reordered_ = false;
     vertexCount_ = 0;
 }
 

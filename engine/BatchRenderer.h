@@ -108,14 +108,23 @@ private:
         ClipTransform toClip;
         float offsetX, offsetY;
     };
+    // A run of a draw command's vertices in the queue, and the bounds of
+    // where they land, for telling whether a later batch may be drawn first.
+    struct Span {
+        std::size_t first, count;
+        float x0, y0, x1, y1;  // target pixels
+        std::size_t next;      // the command's next span, or kNoSpan
+    };
+    static constexpr std::size_t kNoSpan = ~std::size_t{0};
     struct Command {
         DrawState state;
         bool clear;            // a clear of state.surface instead of a draw
         std::uint32_t argb;    // the clear's colour
-        std::size_t first;     // the draw's vertices in the queue
-        std::size_t count;
-        GlTexture* sampled;  // the draw's texture, or null
-        GlTexture* target;   // the surface's texture, null for the window
+        std::size_t firstSpan, lastSpan;
+        std::size_t count;     // vertices, all spans together
+        std::size_t drawFirst; // where flush put them in the buffer
+        GlTexture* sampled;    // the draw's texture, or null
+        GlTexture* target;     // the surface's texture, null for the window
     };
     struct Facts;
 
@@ -127,12 +136,16 @@ private:
                        const Facts& facts, const GpuVertex* vertices, std::size_t count,
                        bool scissor) const;
     ScissorRect scissorFor(const Scene& scene) const;
-    void queueDraw(const DrawState& state, std::size_t first, std::size_t count,
-                   GlTexture* sampled, GlTexture* target, bool coversSurface);
+    void queueDraw(const DrawState& state, const Span& vertices, GlTexture* sampled,
+                   GlTexture* target, bool coversSurface);
+    void appendSpan(Command& command, const Span& vertices);
+    bool overlaps(const Command& command, const Span& vertices) const;
     // Grows the queue's vertex array to hold `count` more; false when it is full.
     bool reserveVertices(std::size_t count);
     void flush();
-    void upload();
+    // Puts each command's spans together, in command order, into staged_.
+    void gatherVertices();
+    void upload(const GpuVertex* vertices, std::size_t count);
 
     GlState gl_;
     int screenWidth_ = 0;
@@ -159,6 +172,12 @@ private:
     std::size_t vertexCount_ = 0;
     std::size_t vertexCapacity_ = 0;
     std::vector<Command> commands_;
+    std::vector<Span> spans_;
+    // Set when a batch joined a command before the last: the vertices must
+    // be put in command order before they are uploaded.
+    bool reordered_ = false;
+    std::unique_ptr<GpuVertex[]> staged_;
+    std::size_t stagedCapacity_ = 0;
 };
 
 }  // namespace olt

@@ -349,6 +349,28 @@ TEST_F(Drawing, ATargetDrawnAgainBetweenTwoUsesShowsWhatItHeldAtEach) {
     other->release();
 }
 
+// A batch may be drawn before batches queued ahead of it only where it
+// shares no pixel with them.
+TEST_F(Drawing, BatchesKeepTheirOrderWhereTheyOverlap) {
+    oltTexture* a = Texture_Create(1, 1);
+    oltTexture* b = Texture_Create(1, 1);
+    ASSERT_TRUE(a && b);
+    writeTexture(a, {kWhite});
+    writeTexture(b, {kWhite});
+    const Pixels p = drawOn(kBlack, [&] {
+        draw(quad(0, 0, 2, 2, kRed), a);
+        draw(quad(0, 4, 8, 8, 0x8000FF00u), b);  // translucent green
+        draw(quad(6, 0, 8, 2, kBlue), a);       // beside the green: may go first
+        draw(quad(2, 6, 4, 8, kBlue), a);       // over the green: must stay after it
+    });
+    EXPECT_EQ(p.at(1, 1), kRed);
+    EXPECT_EQ(p.at(7, 1), kBlue);
+    EXPECT_EQ(p.at(3, 7), kBlue);
+    EXPECT_LE(channelDistance(p.at(5, 5), 0xFF008000u), 1) << hex(p.at(5, 5));
+    a->release();
+    b->release();
+}
+
 TEST_F(Drawing, LinearSamplingKeepsTexelsOnPixelsAndFiltersTheRest) {
     oltTexture* texture = Texture_Create(4, 1);
     ASSERT_NE(texture, nullptr);

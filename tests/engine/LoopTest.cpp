@@ -315,9 +315,10 @@ TEST_F(Loop, TheLoopPacesToStateOneUnlessFpsOverridesIt) {
 
 // What batching leaves of a frame's batches is what state 7 reports the
 // frame after: batches that share every state are one call, whatever their
-// transforms and clipping rectangles, unless one reaches past its rectangle.
+// transforms and clipping rectangles, unless one reaches past its rectangle;
+// a batch joins an earlier one of its state over batches it does not touch.
 TEST_F(Loop, DrawCallsOfTheLastFrameAreReported) {
-    set("ORLITH_FRAMES", "5");
+    set("ORLITH_FRAMES", "6");
     ASSERT_TRUE(startEngine());
     oltTexture* a = Texture_Create(2, 2);
     oltTexture* b = Texture_Create(2, 2);
@@ -330,15 +331,20 @@ TEST_F(Loop, DrawCallsOfTheLastFrameAreReported) {
         const auto q = enginetest::quad(0, 0, 4, 4, 0xFFFFFFFFu);
         if (frame == 0) {  // one texture throughout: merged
             for (int i = 0; i < 3; ++i) draw(q, a);
-        } else if (frame == 1) {  // A, B, A: three calls
+        } else if (frame == 1) {  // A, B, A on one place: three calls
             draw(q, a);
             draw(q, b);
             draw(q, a);
+        } else if (frame == 4) {  // A, B, A side by side: two
+            draw(q, a);
+            draw(enginetest::quad(8, 0, 12, 4, 0xFFFFFFFFu), b);
+            draw(enginetest::quad(16, 0, 20, 4, 0xFFFFFFFFu), a);
         } else {  // three windows: each its own place and rectangle
             for (int i = 0; i < 3; ++i) {
                 const auto x = static_cast<float>(10 * i);
                 Graph_SetTransform(0, 0, x, 2, 0, 1, 1);
-                // The middle one's rectangle cuts it in frame 3.
+                // The middle one's rectangle cuts it in frame 3: it keeps a
+                // scissor, and the third joins the first over it.
                 const int width = frame == 3 && i == 1 ? 2 : 4;
                 Graph_SetClipping(10 * i, 2, width, 4);
                 draw(q, a);
@@ -350,7 +356,7 @@ TEST_F(Loop, DrawCallsOfTheLastFrameAreReported) {
     });
     a->release();
     b->release();
-    EXPECT_EQ(reported, (std::vector<int>{0, 1, 3, 1, 3}));
+    EXPECT_EQ(reported, (std::vector<int>{0, 1, 3, 1, 2, 2}));
 }
 
 TEST_F(Loop, WithNoDisplayTheEngineRunsOffscreenOnItsOwn) {
