@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace olt {
@@ -202,6 +203,7 @@ bool BatchRenderer::initiate(int screenWidth, int screenHeight) {
     vertexCapacity_ = kInitialQueuedVertices;
     vertexCount_ = 0;
     commands_.reserve(256);
+    kept_.reserve(64);
     spans_.reserve(1024);
     scenes_.reserve(8);
     GLenum error = glGetError();
@@ -276,12 +278,43 @@ void BatchRenderer::endScene() {
     }
     // A finished target goes to GL at once, and GL is told to start on it:
     // a driver that draws on threads of its own (llvmpipe) then fills the
-    // target while the game prepares what comes next.
-    if (scenes_.back().target != nullptr && !commands_.empty()) {
-        flush();
+    // target while the game prepares what comes next. A scene that only
+    // cleared waits for the drawing that follows into the same target.
+    const Surface& surface = scenes_.back().surface;
+    const bool drew = std::any_of(commands_.begin(), commands_.end(), [&surface](const Command& c) {
+        return !c.clear && c.state.surface == surface;
+    });
+    if (scenes_.back().target != nullptr && drew) {
+        flushSurface(surface);
         glFlush();
     }
     scenes_.pop_back();
+}
+
+// When the rest of the queue is clears of other surfaces that nothing here
+// samples, only this surface's commands go: the clears wait for their own
+// surfaces' drawing (a clear and the drawing after it are one pass for
+// llvmpipe instead of two), and the window's may still be painted over.
+void BatchRenderer::flushSurface(const Surface& surface) {
+    const auto others = [&surface](const Command& c) { return c.state.surface != surface; };
+    const bool apart = std::all_of(commands_.begin(), commands_.end(), [&](const Command& c) {
+        if (others(c)) {
+            return c.clear;
+        }
+        return c.sampled == nullptr ||
+               std::none_of(commands_.begin(), commands_.end(), [&c](const Command& d) {
+                   return d.clear && d.target == c.sampled;
+               });
+    });
+    if (!apart || std::none_of(commands_.begin(), commands_.end(), others)) {
+        flush();
+        return;
+    }
+    kept_.clear();
+    std::copy_if(commands_.begin(), commands_.end(), std::back_inserter(kept_), others);
+    commands_.erase(std::remove_if(commands_.begin(), commands_.end(), others), commands_.end());
+    flush();
+    commands_.swap(kept_);
 }
 
 void BatchRenderer::endFrame() {

@@ -143,6 +143,8 @@ private:
     // Grows the queue's vertex array to hold `count` more; false when it is full.
     bool reserveVertices(std::size_t count);
     void flush();
+    // Sends the surface's commands, and the rest too unless they can wait.
+    void flushSurface(const Surface& surface);
     // Puts each command's spans together, in command order, into staged_.
     void gatherVertices();
     void upload(const GpuVertex* vertices, std::size_t count);
@@ -172,6 +174,7 @@ private:
     std::size_t vertexCount_ = 0;
     std::size_t vertexCapacity_ = 0;
     std::vector<Command> commands_;
+    std::vector<Command> kept_;  // what flushSurface leaves queued
     std::vector<Span> spans_;
     // Set when a batch joined a command before the last: the vertices must
     // be put in command order before they are uploaded.

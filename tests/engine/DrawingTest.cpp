@@ -371,6 +371,41 @@ TEST_F(Drawing, BatchesKeepTheirOrderWhereTheyOverlap) {
     b->release();
 }
 
+// A target's clear may wait for that target's drawing while other targets
+// are drawn, but never past a draw that samples it.
+TEST_F(Drawing, TargetsClearedInAnyOrderHoldWhatWasDrawnIntoThem) {
+    oltTexture* a = Texture_CreateRenderTarget(4, 4, false, false);
+    oltTexture* b = Texture_CreateRenderTarget(4, 4, false, false);
+    oltTexture* c = Texture_CreateRenderTarget(4, 4, false, false);
+    ASSERT_TRUE(a && b && c);
+    const auto scene = [](oltTexture* target, const std::function<void()>& body) {
+        Graph_BeginScene(target);
+        body();
+        Graph_EndScene();
+    };
+    const Pixels p = drawOn(kBlack, [&] {
+        scene(a, [] { Graph_Clear(kGreen); });
+        scene(b, [] {
+            Graph_Clear(kRed);
+            draw(quad(0, 0, 2, 2, kBlue));
+        });
+        scene(c, [&] { draw(quad(0, 0, 4, 4, kWhite), a); });  // a, cleared
+        scene(a, [&] { draw(quad(2, 2, 4, 4, kWhite), b); });  // b's red corner
+        draw(quad(0, 0, 4, 4, kWhite), a);
+        draw(quad(4, 0, 8, 4, kWhite), c);
+    });
+    const Pixels inA = readTexture(a), inB = readTexture(b), inC = readTexture(c);
+    EXPECT_EQ(inA.at(0, 0), kGreen);
+    EXPECT_EQ(inA.at(3, 3), kRed);
+    EXPECT_EQ(inB.at(0, 0), kBlue);
+    EXPECT_EQ(inB.at(3, 3), kRed);
+    EXPECT_EQ(inC.at(3, 3), kGreen);
+    EXPECT_EQ(p.at(0, 0), kGreen);
+    EXPECT_EQ(p.at(3, 3), kRed);
+    EXPECT_EQ(p.at(7, 3), kGreen);
+    for (oltTexture* t : {a, b, c}) t->release();
+}
+
 TEST_F(Drawing, LinearSamplingKeepsTexelsOnPixelsAndFiltersTheRest) {
     oltTexture* texture = Texture_Create(4, 1);
     ASSERT_NE(texture, nullptr);
