@@ -4,12 +4,13 @@
 //
 // The transform's placing part travels with each vertex and clipping is
 // decided on the CPU as batches are queued, so neither is part of the draw
-// state: consecutive batches of different windows share a draw call. Each
-// batch also gets the cheapest state that gives the same pixels: no blending
-// for opaque geometry, nearest sampling where texels land 1:1 on pixels, a
-// fragment program without the texture or the colour where either is
-// constant, no scissor where nothing reaches past the clipping rectangle,
-// and no clear where an opaque batch then covers the whole target.
+// state: batches of different windows share a draw call, also across
+// batches in between that they do not touch. Each batch also gets the
+// cheapest state that gives the same pixels: no blending for opaque
+// geometry, nearest sampling where texels land 1:1 on pixels, a fragment
+// program without the texture or the colour where either is constant, no
+// scissor where nothing reaches past the clipping rectangle, and no clear
+// where an opaque batch then covers the whole target.
 #ifndef ORLITH_BATCH_RENDERER_H
 #define ORLITH_BATCH_RENDERER_H
 
@@ -74,7 +75,7 @@ public:
     void destroyTexture(GlTexture* texture);
     // Sends the queue when a command in it samples or draws into the texture.
     void flushIfUses(const GlTexture* texture);
-    // Clears at once, outside the queue: for a texture nothing has used yet.
+    // Clears at once, past the queue: a new texture, and the queue's clears.
     void clearNow(const Surface& surface, std::uint32_t argb);
     GlState& gl() { return gl_; }
 
@@ -168,8 +169,8 @@ private:
     std::vector<Scene> scenes_;
     std::vector<std::unique_ptr<GlTexture>> textures_;
 
-    // The queue: vertices, transformed, in the order drawn, and the commands
-    // that use them. Both keep their storage from frame to frame.
+    // The queue: vertices in the order queued, and the commands that draw
+    // them. All keep their storage from frame to frame.
     std::unique_ptr<GpuVertex[]> vertices_;
     std::size_t vertexCount_ = 0;
     std::size_t vertexCapacity_ = 0;
