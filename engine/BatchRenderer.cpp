@@ -32,6 +32,14 @@ constexpr std::size_t kMaxOverlapTests = 256;
 // below what any filter could show.
 constexpr float kTexelSlack = 1.0f / 1024.0f;
 
+// A batch is split where its triangles change between nearest and bilinear
+// sampling into at most this many draws; one that alternates more is
+// sampled bilinearly throughout.
+constexpr std::size_t kMaxFilterRuns = 8;
+// The most texels a triangle's bilinear reach may span and still be tested
+// for holding one value.
+constexpr long kMaxUniformTexels = 65536;
+
 }  // namespace
 
 // What the queue learnt of a batch while copying it.
@@ -58,28 +66,72 @@ Point placed(const Vertex& v, const Affine& t) {
     return Point{t.m00 * v.x + t.m01 * v.y + t.tx, t.m10 * v.x + t.m11 * v.y + t.ty};
 }
 
-// True when every triangle maps texels 1:1 onto pixels with texel edges on
-// pixel edges: u * width - x and v * height - y are the same whole numbers at
-// its three corners. Every pixel centre then samples a texel centre, where
-// nearest and bilinear sampling give the same colour.
+// Along each axis, whether a triangle maps texels 1:1 onto pixels with
+// texel edges on pixel edges: u * width - x (v * height - y) is the same
+// whole number at its three corners, and so everywhere between them. Every
+// pixel centre then samples a texel centre along that axis, where bilinear
+// sampling reads that texel alone.
+struct Landing {
+    bool x, y;
+};
+
 template <typename Vertex, typename Affine>
-bool texelsLandOnPixels(const Vertex* v, std::size_t count, const Affine& t, float width,
-                        float height) {
-    for (std::size_t i = 0; i < count; i += 3) {
-        float ox = 0.0f, oy = 0.0f;
-        for (std::size_t k = i; k < i + 3; ++k) {
-            const Point p = placed(v[k], t);
-            const float dx = v[k].u * width - p.x, dy = v[k].v * height - p.y;
-            if (k == i) {
-                ox = std::nearbyint(dx);
-                oy = std::nearbyint(dy);
-            }
-            if (!(std::fabs(dx - ox) <= kTexelSlack && std::fabs(dy - oy) <= kTexelSlack)) {
-                return false;
-            }
+Landing texelsLandOnPixels(const Vertex* triangle, const Affine& t, float width, float height) {
+    Landing landing{true, true};
+    float ox = 0.0f, oy = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        const Point p = placed(triangle[k], t);
+        const float dx = triangle[k].u * width - p.x, dy = triangle[k].v * height - p.y;
+        if (k == 0) {
+            ox = std::nearbyint(dx);
+            oy = std::nearbyint(dy);
         }
+        landing.x = landing.x && std::fabs(dx - ox) <= kTexelSlack;
+        landing.y = landing.y && std::fabs(dy - oy) <= kTexelSlack;
     }
+    return landing;
+}
+
+// The texels bilinear sampling may read for a triangle, along one axis:
+// those around every coordinate between the corners' (scaled by the size),
+// with room for the rounding of the interpolation. False when they leave
+// the texture.
+bool bilinearReach(float c0, float c1, float c2, float size, int& first, int& last) {
+    const float lo = std::min({c0, c1, c2}) * size, hi = std::max({c0, c1, c2}) * size;
+    if (!(lo >= 0.0f && hi <= size)) {
+        return false;
+    }
+    first = std::max(0, static_cast<int>(std::floor(lo - 0.5f - kTexelSlack)));
+    last = std::min(static_cast<int>(size) - 1, static_cast<int>(std::floor(hi - 0.5f + kTexelSlack)) + 1);
     return true;
+}
+
+// Nearest sampling gives a triangle the pixels bilinear sampling would
+// where bilinear sampling only ever mixes equal texels: between equal
+// texels it gives that texel exactly. Along an axis where texels land on
+// pixels it reads one texel, so the texels it may read need only be equal
+// along the other axis; elsewhere all of them must be.
+template <typename Vertex, typename Affine>
+bool nearestKeepsPixels(const Vertex* triangle, const Affine& t, const GlTexture& texture) {
+    const auto width = static_cast<float>(texture.width());
+    const auto height = static_cast<float>(texture.height());
+    const Landing landing = texelsLandOnPixels(triangle, t, width, height);
+    if (landing.x && landing.y) {
+        return true;
+    }
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!bilinearReach(triangle[0].u, triangle[1].u, triangle[2].u, width, x0, x1) ||
+        !bilinearReach(triangle[0].v, triangle[1].v, triangle[2].v, height, y0, y1) ||
+        static_cast<long>(x1 - x0 + 1) * static_cast<long>(y1 - y0 + 1) > kMaxUniformTexels) {
+        return false;
+    }
+    if (landing.y) {
+        return texture.sameAlongRows(x0, y0, x1, y1);
+    }
+    if (landing.x) {
+        return texture.sameAlongColumns(x0, y0, x1, y1);
+    }
+    return texture.sameAlongRows(x0, y0, x1, y1) && texture.sameAlongColumns(x0, y0, x0, y1);
 }
 
 // Drops the triangles wholly outside the rectangle, whose every pixel the
@@ -480,14 +532,68 @@ void BatchRenderer::queueBatch(const Scene& scene, const oltVertex* in, std::siz
         }
     }
 
-    const DrawState state = stateFor(scene, texture, blend, facts, out, count, scissor);
+    // Bilinear sampling only for the triangles where nearest would change a
+    // pixel, each run of them a draw of its own.
+    const bool wantsLinear = texture != nullptr && (linearFilter_ || texture->prefersLinear());
+    const std::size_t triangles = count / 3;
+    std::size_t runs = 1;
+    if (wantsLinear) {
+        nearest_.resize(triangles);
+        for (std::size_t i = 0; i < triangles; ++i) {
+            nearest_[i] = nearestKeepsPixels(out + 3 * i, t, *texture);
+            runs += i > 0 && nearest_[i] != nearest_[i - 1];
+        }
+    }
+    if (runs == 1 || runs > kMaxFilterRuns) {
+        const bool linear = wantsLinear && (runs > 1 || nearest_[0] == 0);
+        queueRun(scene, count, texture, blend, facts, linear ? Filter::Linear : Filter::Nearest,
+                 scissor);
+        return;
+    }
+    for (std::size_t first = 0, i = 1; i <= triangles; ++i) {
+        if (i == triangles || nearest_[i] != nearest_[first]) {
+            const std::size_t n = 3 * (i - first);
+            queueRun(scene, n, texture, blend, factsOf(vertices_.get() + vertexCount_, n, t),
+                     nearest_[first] != 0 ? Filter::Nearest : Filter::Linear, scissor);
+            first = i;
+        }
+    }
+}
+
+BatchRenderer::Facts BatchRenderer::factsOf(const GpuVertex* v, std::size_t count, const Affine& t) {
+    Facts facts{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
+                true, true, true};
+    float probe = 0.0f;  // NaN once any position is NaN or infinite
+    std::uint32_t colours = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Point p = placed(v[i], t);
+        facts.minX = std::min(facts.minX, p.x);
+        facts.maxX = std::max(facts.maxX, p.x);
+        facts.minY = std::min(facts.minY, p.y);
+        facts.maxY = std::max(facts.maxY, p.y);
+        probe += p.x * 0.0f + p.y * 0.0f;
+        colours &= v[i].colour;
+    }
+    facts.finite = probe == 0.0f;
+    facts.white = colours == 0xFFFFFFFFu;
+    facts.opaque = (colours >> 24) == 0xFFu;
+    return facts;
+}
+
+// Queues the next `count` vertices of the queue's array as one draw.
+void BatchRenderer::queueRun(const Scene& scene, std::size_t count, GlTexture* texture,
+                             BLEND_MODE blend, const Facts& facts, Filter filter, bool scissor) {
+    const GpuVertex* v = vertices_.get() + vertexCount_;
+    const DrawState state = stateFor(scene, texture, blend, facts, filter, scissor);
     // Bounds that are not numbers overlap everything.
     const float inf = std::numeric_limits<float>::infinity();
     const Span span = facts.finite
                           ? Span{vertexCount_, count, facts.minX, facts.minY, facts.maxX, facts.maxY, kNoSpan}
                           : Span{vertexCount_, count, -inf, -inf, inf, inf, kNoSpan};
     queueDraw(state, span, texture, scene.target,
-              state.blend == Blend::Off && !scissor && firstQuadCovers(out, count, t, scene.surface));
+              state.blend == Blend::Off && !scissor &&
+                  firstQuadCovers(v, count, scene.transform, scene.surface));
     vertexCount_ += count;
 }
 
@@ -499,19 +605,13 @@ ScissorRect BatchRenderer::scissorFor(const Scene& scene) const {
 }
 
 DrawState BatchRenderer::stateFor(const Scene& scene, const GlTexture* texture, BLEND_MODE blend,
-                                  const Facts& facts, const GpuVertex* vertices, std::size_t count,
-                                  bool scissor) const {
+                                  const Facts& facts, Filter filter, bool scissor) const {
     DrawState s;
     s.surface = scene.surface;
     s.toClip = scene.toClip;
     if (texture != nullptr) {
         s.texture = texture->texture();
-        const bool wantsLinear = linearFilter_ || texture->prefersLinear();
-        const bool aligned =
-            wantsLinear && texelsLandOnPixels(vertices, count, scene.transform,
-                                              static_cast<float>(texture->width()),
-                                              static_cast<float>(texture->height()));
-        s.filter = wantsLinear && !aligned ? Filter::Linear : Filter::Nearest;
+        s.filter = filter;
         s.shading = facts.white && s.filter == Filter::Nearest ? Shading::Texel
                                                                : Shading::TexelTimesColour;
     }

@@ -7,7 +7,8 @@
 // state: batches of different windows share a draw call, also across
 // batches in between that they do not touch. Each batch also gets the
 // cheapest state that gives the same pixels: no blending for opaque
-// geometry, nearest sampling where texels land 1:1 on pixels, a fragment
+// geometry, nearest sampling where texels land 1:1 on pixels or bilinear
+// sampling would only mix equal texels, a fragment
 // program without the texture or the colour where either is constant, no
 // scissor where nothing reaches past the clipping rectangle, and no clear
 // where an opaque batch then covers the whole target.
@@ -133,9 +134,11 @@ private:
     void setSceneTransform(Scene& scene, const Affine& transform) const;
     void queueBatch(const Scene& scene, const oltVertex* vertices, std::size_t count,
                     GlTexture* texture, BLEND_MODE blend);
+    static Facts factsOf(const GpuVertex* vertices, std::size_t count, const Affine& transform);
+    void queueRun(const Scene& scene, std::size_t count, GlTexture* texture, BLEND_MODE blend,
+                  const Facts& facts, Filter filter, bool scissor);
     DrawState stateFor(const Scene& scene, const GlTexture* texture, BLEND_MODE blend,
-                       const Facts& facts, const GpuVertex* vertices, std::size_t count,
-                       bool scissor) const;
+                       const Facts& facts, Filter filter, bool scissor) const;
     ScissorRect scissorFor(const Scene& scene) const;
     void queueDraw(const DrawState& state, const Span& vertices, GlTexture* sampled,
                    GlTexture* target, bool coversSurface);
@@ -182,6 +185,8 @@ private:
     bool reordered_ = false;
     std::unique_ptr<GpuVertex[]> staged_;
     std::size_t stagedCapacity_ = 0;
+    // Per triangle of the batch being queued: nearest sampling keeps its pixels.
+    std::vector<std::uint8_t> nearest_;
 };
 
 }  // namespace olt

@@ -30,6 +30,26 @@ bool allOpaque(const std::uint32_t* pixels, int width, int height, int stride) {
     }
     return true;
 }
+void setBit(std::vector<std::uint64_t>& bits, std::size_t wordsPerRow, int x, int y, bool on) {
+    std::uint64_t& word =
+        bits[static_cast<std::size_t>(y) * wordsPerRow + static_cast<std::size_t>(x) / 64];
+    const std::uint64_t mask = std::uint64_t{1} << (x % 64);
+    word = on ? word | mask : word & ~mask;
+}
+
+// Bits from..to of a row, inclusive, are all set.
+bool allSet(const std::uint64_t* row, int from, int to) {
+    for (int x = from; x <= to;) {
+        const int bit = x % 64;
+        const int n = std::min(64 - bit, to - x + 1);
+        const std::uint64_t mask = (n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1) << bit;
+        if ((row[x / 64] & mask) != mask) {
+            return false;
+        }
+        x += n;
+    }
+    return true;
+}
 }  // namespace
 
 GlTexture::GlTexture(BatchRenderer& owner, int width, int height, bool renderTarget, bool linear,
@@ -98,6 +118,73 @@ bool GlTexture::create(const std::uint32_t* pixels) {
         return false;
     }
     opaque_ = !renderTarget_ && pixels != nullptr && allOpaque(pixels, width_, height_, width_);
+    if (!renderTarget_) {
+        // Without the memory for them the texture works all the same; only
+        // bilinear sampling is never skipped.
+        try {
+            wordsPerRow_ = (static_cast<std::size_t>(width_) + 63) / 64;
+            const std::size_t words = wordsPerRow_ * static_cast<std::size_t>(height_);
+            // A new texture without pixels is cleared: all one value.
+            sameAsRight_.assign(words, pixels != nullptr ? 0 : ~std::uint64_t{0});
+            sameAsBelow_.assign(words, pixels != nullptr ? 0 : ~std::uint64_t{0});
+        } catch (const std::bad_alloc&) {
+            sameAsRight_.clear();
+            sameAsBelow_.clear();
+        }
+        if (pixels != nullptr) {
+            noteTexels(pixels, 0, 0, width_, height_);
+        }
+    }
+    return true;
+}
+
+void GlTexture::noteTexels(const std::uint32_t* pixels, int x, int y, int width, int height) {
+    if (sameAsRight_.empty()) {
+        return;
+    }
+    for (int row = y; row < y + height; ++row) {
+        const std::uint32_t* p = pixels + static_cast<std::ptrdiff_t>(row - y) * width_;
+        const std::uint32_t* below = row + 1 < y + height ? p + width_ : nullptr;
+        for (int i = 0; i < width; ++i) {
+            setBit(sameAsRight_, wordsPerRow_, x + i, row, i + 1 < width && p[i] == p[i + 1]);
+            setBit(sameAsBelow_, wordsPerRow_, x + i, row, below != nullptr && p[i] == below[i]);
+        }
+        // The texels next to the given ones are not known here.
+        if (x > 0) {
+            setBit(sameAsRight_, wordsPerRow_, x - 1, row, false);
+        }
+    }
+    for (int i = 0; y > 0 && i < width; ++i) {
+        setBit(sameAsBelow_, wordsPerRow_, x + i, y - 1, false);
+    }
+}
+
+bool GlTexture::inside(int x0, int y0, int x1, int y1) const {
+    return !sameAsRight_.empty() && x0 >= 0 && y0 >= 0 && x0 <= x1 && y0 <= y1 && x1 < width_ &&
+           y1 < height_;
+}
+
+bool GlTexture::sameAlongRows(int x0, int y0, int x1, int y1) const {
+    if (!inside(x0, y0, x1, y1)) {
+        return false;
+    }
+    for (int y = y0; y <= y1 && x1 > x0; ++y) {
+        if (!allSet(&sameAsRight_[static_cast<std::size_t>(y) * wordsPerRow_], x0, x1 - 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GlTexture::sameAlongColumns(int x0, int y0, int x1, int y1) const {
+    if (!inside(x0, y0, x1, y1)) {
+        return false;
+    }
+    for (int y = y0; y < y1; ++y) {
+        if (!allSet(&sameAsBelow_[static_cast<std::size_t>(y) * wordsPerRow_], x0, x1)) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -167,6 +254,7 @@ void GlTexture::unlock() {
     const bool written = allOpaque(copy_.data() + lockX_, lockWidth_, lockHeight_, width_);
     const bool whole = lockWidth_ == width_ && lockHeight_ == height_;
     opaque_ = !renderTarget_ && written && (whole || opaque_);
+    noteTexels(copy_.data() + lockX_, lockX_, lockY_, lockWidth_, lockHeight_);
     owner_.gl().bindTexture(drawnTexture_);
     markDrawn();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -1,6 +1,7 @@
 // GlTexture.h - the engine's texture: a GL texture with a framebuffer of its
 // own (render targets draw into it, locks read through it), a CPU copy that
-// lock() hands out and unlock() uploads, and whether every texel is opaque.
+// lock() hands out and unlock() uploads, whether every texel is opaque and
+// where neighbouring texels are equal.
 // A render target may also keep a second GL texture that draws sample: a
 // copy of the drawn one, brought up to date before the first draw that
 // samples it after a change (see BatchRenderer::initiate for why).
@@ -54,6 +55,11 @@ public:
     // Every texel has alpha 255, as far as the engine knows: always false
     // for a render target, whose texels are drawn.
     bool opaque() const { return opaque_; }
+    // In columns x0..x1 and rows y0..y1 (inclusive, inside the texture),
+    // each row holds one value across (each column one value down), as far
+    // as the engine knows: always false for a render target.
+    bool sameAlongRows(int x0, int y0, int x1, int y1) const;
+    bool sameAlongColumns(int x0, int y0, int x1, int y1) const;
 
 private:
     BatchRenderer& owner_;
@@ -67,6 +73,15 @@ private:
     bool renderTarget_;
     bool linear_;
     bool opaque_ = false;
+
+    // Which texels equal their right and their lower neighbour, one bit
+    // each, rows of wordsPerRow_ words; a texel not known counts as
+    // different. Empty for a render target.
+    void noteTexels(const std::uint32_t* pixels, int x, int y, int width, int height);
+    bool inside(int x0, int y0, int x1, int y1) const;
+    std::vector<std::uint64_t> sameAsRight_;
+    std::vector<std::uint64_t> sameAsBelow_;
+    std::size_t wordsPerRow_ = 0;
 
     // Kept between locks so that repeated locks do not allocate.
     std::vector<std::uint32_t> copy_;

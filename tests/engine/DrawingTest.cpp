@@ -474,6 +474,127 @@ TEST_F(Drawing, QueuedDrawsSeeATextureAsItWasBeforeALockChangesIt) {
     EXPECT_EQ(p.at(9, 1), kGreen);
 }
 
+// ---- bilinear sampling skipped only where it would mix equal texels
+
+// Red values strictly between 0 and 255: pixels bilinear sampling mixed
+// from black and white texels.
+int mixedPixels(const Pixels& p) {
+    int mixed = 0;
+    for (const std::uint32_t argb : p.argb) {
+        const std::uint32_t red = (argb >> 16) & 0xFFu;
+        mixed += red != 0 && red != 0xFF;
+    }
+    return mixed;
+}
+
+struct StretchCase {
+    const char* name;
+    int width, height;                          // of the texture
+    std::function<std::uint32_t(int, int)> texel;
+    float x1, y1;                               // the quad covers [0, x1) x [0, y1)
+    float u0, v0, u1, v1;                       // in texels
+    // What every pixel must be; empty: some pixels must be mixed.
+    std::function<std::uint32_t(int, int)> expected;
+};
+
+class Stretching : public Drawing, public ::testing::WithParamInterface<StretchCase> {};
+
+TEST_P(Stretching, EqualTexelsGiveTheirValueAndOthersMix) {
+    const StretchCase& c = GetParam();
+    oltTexture* texture = Texture_Create(c.width, c.height);
+    ASSERT_NE(texture, nullptr);
+    std::vector<std::uint32_t> texels;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) texels.push_back(c.texel(x, y));
+    writeTexture(texture, texels);
+    System_SetState(OLT_BOOL_LINEAR_FILTER, true);
+    const auto w = static_cast<float>(c.width), h = static_cast<float>(c.height);
+    const Pixels p = drawOn(kBlue, [&] {
+        draw(quad(0, 0, c.x1, c.y1, kWhite, c.u0 / w, c.v0 / h, c.u1 / w, c.v1 / h), texture);
+    });
+    System_SetState(OLT_BOOL_LINEAR_FILTER, false);
+    const auto x1 = static_cast<int>(c.x1), y1 = static_cast<int>(c.y1);
+    if (!c.expected) {
+        EXPECT_GT(mixedPixels(p), 0);
+    } else {
+        for (int y = 0; y < y1; ++y)
+            for (int x = 0; x < x1; ++x)
+                ASSERT_EQ(p.at(x, y), c.expected(x, y)) << "pixel " << x << ", " << y;
+    }
+    texture->release();
+}
+
+const auto mixed = nullptr;
+std::uint32_t black(int, int) { return kBlack; }
+std::uint32_t red(int, int) { return kRed; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Textures, Stretching,
+    ::testing::Values(
+        // Black but for a white last row and column, which bilinear sampling
+        // of texels 0..1 reaches only from texel 2 on.
+        StretchCase{"AllTheTexelsReachedAreEqual", 4, 4,
+                    [](int x, int y) { return x == 3 || y == 3 ? kWhite : kBlack; }, 16, 16, 0, 0,
+                    2, 2, black},
+        StretchCase{"TheReachMeetsAnotherTexel", 4, 4,
+                    [](int x, int y) { return x == 3 || y == 3 ? kWhite : kBlack; }, 16, 16, 0, 0,
+                    3, 2, mixed},
+        // Rows land 1:1 on pixels and each holds one value across.
+        StretchCase{"RowsLandAndEachIsEven", 4, 2,
+                    [](int, int y) { return y == 0 ? kRed : kGreen; }, 16, 2, 0, 0, 4, 2,
+                    [](int, int y) { return y == 0 ? kRed : kGreen; }},
+        // Rows land but change across: even columns must not be enough.
+        StretchCase{"RowsLandButChangeAcross", 4, 2,
+                    [](int x, int) { return x == 3 ? kWhite : kBlack; }, 16, 2, 0, 0, 4, 2, mixed},
+        StretchCase{"ColumnsLandAndEachIsEven", 2, 4,
+                    [](int x, int) { return x == 0 ? kBlack : kWhite; }, 2, 16, 0, 0, 2, 4,
+                    [](int x, int) { return x == 0 ? kBlack : kWhite; }},
+        StretchCase{"ColumnsLandButChangeDown", 2, 4,
+                    [](int, int y) { return y == 2 ? kWhite : kBlack; }, 2, 16, 0, 0, 2, 4, mixed},
+        // Wider than a 64-bit word of the texture's record: the texel that
+        // differs sits in the second word.
+        StretchCase{"AWideRowEvenAcrossWords", 130, 1, red, 16, 1, 60, 0, 75, 1, red},
+        StretchCase{"AWideRowChangingInItsSecondWord", 130, 1,
+                    [](int x, int) { return x == 70 ? kWhite : kBlack; }, 16, 1, 60, 0, 75, 1,
+                    mixed}),
+    enginetest::CaseName());
+
+TEST_F(Drawing, ALockThatChangesATexelBringsBackBilinearSampling) {
+    oltTexture* texture = Texture_Create(4, 4);
+    ASSERT_NE(texture, nullptr);
+    writeTexture(texture, std::vector<std::uint32_t>(16, kBlack));
+    System_SetState(OLT_BOOL_LINEAR_FILTER, true);
+    const auto stretched = [&] { draw(quad(0, 0, 16, 16, kWhite, 0, 0, 0.5f, 0.5f), texture); };
+    EXPECT_EQ(mixedPixels(drawOn(kBlue, stretched)), 0);
+    std::uint32_t* texel = texture->lock(false, 1, 1, 1, 1);
+    ASSERT_NE(texel, nullptr);
+    *texel = kWhite;
+    texture->unlock();
+    EXPECT_GT(mixedPixels(drawOn(kBlue, stretched)), 0);
+    System_SetState(OLT_BOOL_LINEAR_FILTER, false);
+    texture->release();
+}
+
+TEST_F(Drawing, ABatchSampledBothWaysKeepsItsOrder) {
+    // Texels 0..1 of each row alternate black and white, 2..3 are red.
+    oltTexture* texture = Texture_Create(4, 2);
+    ASSERT_NE(texture, nullptr);
+    writeTexture(texture, {kBlack, kWhite, kRed, kRed, kWhite, kBlack, kRed, kRed});
+    System_SetState(OLT_BOOL_LINEAR_FILTER, true);
+    // A stretched quad, a red one landing 1:1 on top of it and the
+    // stretched one again over both: one batch in three runs.
+    std::vector<oltVertex> v = quad(0, 0, 16, 16, kWhite, 0, 0, 0.5f, 1);
+    const std::vector<oltVertex> red = quad(4, 4, 6, 6, kWhite, 0.5f, 0, 1, 1);
+    v.insert(v.end(), red.begin(), red.end());
+    v.insert(v.end(), v.begin(), v.begin() + 6);
+    const Pixels once = drawOn(kBlue, [&] { draw(quad(0, 0, 16, 16, kWhite, 0, 0, 0.5f, 1), texture); });
+    const Pixels p = drawOn(kBlue, [&] { draw(v, texture); });
+    System_SetState(OLT_BOOL_LINEAR_FILTER, false);
+    EXPECT_GT(mixedPixels(p), 0);
+    EXPECT_EQ(p.argb, once.argb) << "the last quad must cover the red one";
+    texture->release();
+}
+
 TEST_F(Drawing, BadBatchesDrawNothing) {
     const Pixels p = drawOn(kBlack, [] {
         const auto v = quad(0, 0, 16, 16, kRed);
