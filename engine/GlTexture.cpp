@@ -144,10 +144,30 @@ void GlTexture::noteTexels(const std::uint32_t* pixels, int x, int y, int width,
     }
     for (int row = y; row < y + height; ++row) {
         const std::uint32_t* p = pixels + static_cast<std::ptrdiff_t>(row - y) * width_;
-        const std::uint32_t* below = row + 1 < y + height ? p + width_ : nullptr;
-        for (int i = 0; i < width; ++i) {
-            setBit(sameAsRight_, wordsPerRow_, x + i, row, i + 1 < width && p[i] == p[i + 1]);
-            setBit(sameAsBelow_, wordsPerRow_, x + i, row, below != nullptr && p[i] == below[i]);
+        const std::uint32_t* below = row + 1 < y + height ? p + width_ : p;
+        const bool belowKnown = row + 1 < y + height;
+        std::uint64_t* right = &sameAsRight_[static_cast<std::size_t>(row) * wordsPerRow_];
+        std::uint64_t* down = &sameAsBelow_[static_cast<std::size_t>(row) * wordsPerRow_];
+        // A word at a time: the texels of [i, i + n) are bits bit.. of word col / 64.
+        for (int i = 0; i < width;) {
+            const int col = x + i;
+            const int bit = col % 64;
+            const int n = std::min(64 - bit, width - i);
+            // The last texel's right neighbour is not known here.
+            const int compared = std::min(n, width - 1 - i);
+            std::uint64_t r = 0, d = 0;
+            for (int k = 0; k < compared; ++k) {
+                r |= static_cast<std::uint64_t>(p[i + k] == p[i + k + 1]) << k;
+            }
+            for (int k = 0; k < n && belowKnown; ++k) {
+                d |= static_cast<std::uint64_t>(p[i + k] == below[i + k]) << k;
+            }
+            const std::uint64_t mask = (n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1) << bit;
+            std::uint64_t& rw = right[col / 64];
+            std::uint64_t& dw = down[col / 64];
+            rw = (rw & ~mask) | (r << bit);
+            dw = (dw & ~mask) | (d << bit);
+            i += n;
         }
         // The texels next to the given ones are not known here.
         if (x > 0) {
