@@ -43,18 +43,47 @@ constexpr long kMaxUniformTexels = 65536;
 }  // namespace
 
 // What the queue learnt of a batch while copying it.
-struct BatchRenderer::Facts {
-    float minX, minY, maxX, maxY;  // bounds of the transformed positions
-    bool finite;                   // every position is a number
-    bool white;                    // every colour is 0xFFFFFFFF
-    bool opaque;                   // every colour has alpha 255
-};
-
 namespace {
 
 struct Point {
     float x, y;
 };
+
+}  // namespace
+
+struct BatchRenderer::Facts {
+    float minX, minY, maxX, maxY;  // bounds of the transformed positions
+    bool finite;                   // every position is a number
+    bool white;                    // every colour is 0xFFFFFFFF
+    bool opaque;                   // every colour has alpha 255
+
+    // Gathers the facts a vertex at a time, inside a loop that may do more.
+    class Gatherer {
+    public:
+        void add(Point p, std::uint32_t colour) {
+            minX_ = std::min(minX_, p.x);
+            maxX_ = std::max(maxX_, p.x);
+            minY_ = std::min(minY_, p.y);
+            maxY_ = std::max(maxY_, p.y);
+            probe_ += p.x * 0.0f + p.y * 0.0f;
+            colours_ &= colour;
+        }
+        Facts facts() const {
+            return Facts{minX_, minY_, maxX_, maxY_, probe_ == 0.0f, colours_ == 0xFFFFFFFFu,
+                         (colours_ >> 24) == 0xFFu};
+        }
+
+    private:
+        float minX_ = std::numeric_limits<float>::max();
+        float minY_ = std::numeric_limits<float>::max();
+        float maxX_ = std::numeric_limits<float>::lowest();
+        float maxY_ = std::numeric_limits<float>::lowest();
+        float probe_ = 0.0f;  // NaN once any position is NaN or infinite
+        std::uint32_t colours_ = 0xFFFFFFFFu;
+    };
+};
+
+namespace {
 
 // Where the transform puts a vertex, in target pixels: what clipping, the
 // 1:1 test and the covering test look at. GL gets the untransformed position.
@@ -497,25 +526,14 @@ void BatchRenderer::queueBatch(const Scene& scene, const oltVertex* in, std::siz
     GpuVertex* out = vertices_.get() + vertexCount_;
     const Affine& t = scene.transform;
 
-    Facts facts{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
-                true, true, true};
-    float probe = 0.0f;  // NaN once any position is NaN or infinite
-    std::uint32_t colours = 0xFFFFFFFFu;
+    // One pass converts the vertices and gathers their facts.
+    Facts::Gatherer gatherer;
     for (std::size_t i = 0; i < count; ++i) {
         const oltVertex& v = in[i];
         out[i] = GpuVertex{v.x, v.y, v.colour, v.u, v.v, scene.offsetX, scene.offsetY};
-        const Point p = placed(v, t);
-        facts.minX = std::min(facts.minX, p.x);
-        facts.maxX = std::max(facts.maxX, p.x);
-        facts.minY = std::min(facts.minY, p.y);
-        facts.maxY = std::max(facts.maxY, p.y);
-        probe += p.x * 0.0f + p.y * 0.0f;
-        colours &= v.colour;
+        gatherer.add(placed(v, t), v.colour);
     }
-    facts.finite = probe == 0.0f;
-    facts.white = colours == 0xFFFFFFFFu;
-    facts.opaque = (colours >> 24) == 0xFFu;
+    const Facts facts = gatherer.facts();
 
     // Clipping on the CPU: the scissor only for what reaches past an edge.
     bool scissor = false;
@@ -561,24 +579,9 @@ void BatchRenderer::queueBatch(const Scene& scene, const oltVertex* in, std::siz
 }
 
 BatchRenderer::Facts BatchRenderer::factsOf(const GpuVertex* v, std::size_t count, const Affine& t) {
-    Facts facts{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
-                true, true, true};
-    float probe = 0.0f;  // NaN once any position is NaN or infinite
-    std::uint32_t colours = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Point p = placed(v[i], t);
-        facts.minX = std::min(facts.minX, p.x);
-        facts.maxX = std::max(facts.maxX, p.x);
-        facts.minY = std::min(facts.minY, p.y);
-        facts.maxY = std::max(facts.maxY, p.y);
-        probe += p.x * 0.0f + p.y * 0.0f;
-        colours &= v[i].colour;
-    }
-    facts.finite = probe == 0.0f;
-    facts.white = colours == 0xFFFFFFFFu;
-    facts.opaque = (colours >> 24) == 0xFFu;
-    return facts;
+    Facts::Gatherer gatherer;
+    for (std::size_t i = 0; i < count; ++i) gatherer.add(placed(v[i], t), v[i].colour);
+    return gatherer.facts();
 }
 
 // Queues the next `count` vertices of the queue's array as one draw.
