@@ -52,12 +52,10 @@ public:
             d_renderer = &CEGUI::OpenGL3Renderer::create(size);
         else
             d_renderer = &CEGUI::OpenGLRenderer::create(size);
-        d_provider = new DemoDataProvider(options.datafiles);
         // Debian's SILLY codec ignores the TGA origin bit; FreeImage reads it.
-        CEGUI::System::setDefaultImageCodecName("FreeImageImageCodec");
-        CEGUI::System::create(*d_renderer, d_provider, nullptr, nullptr, nullptr, "",
-                              "orlith-frame-bench-CEGUI.log");
-        DemoDataProvider::useDefaultGroups();
+        d_provider = DemoDataProvider::createSystem(*d_renderer, options.datafiles,
+                                                    "FreeImageImageCodec",
+                                                    "orlith-frame-bench-CEGUI.log");
         return true;
     }
 
@@ -81,8 +79,7 @@ public:
         else if (d_renderer)
             CEGUI::OpenGLRenderer::destroy(*static_cast<CEGUI::OpenGLRenderer*>(d_renderer));
         d_renderer = nullptr;
-        delete d_provider;
-        d_provider = nullptr;
+        d_provider.reset();
         d_window.close();
     }
 
@@ -95,7 +92,7 @@ private:
     std::string d_screenshot;
     SdlGlWindow d_window;
     CEGUI::Renderer* d_renderer = nullptr;
-    DemoDataProvider* d_provider = nullptr;
+    std::unique_ptr<DemoDataProvider> d_provider;
 };
 
 }  // namespace

@@ -15,11 +15,9 @@ public:
     bool open(const RigOptions& options) override {
         d_renderer = &CEGUI::NullRenderer::create();
         d_renderer->setDisplaySize(CEGUI::Sizef(kWidth, kHeight));
-        d_provider = new DemoDataProvider(options.datafiles);
-        CEGUI::System::setDefaultImageCodecName("FreeImageImageCodec");
-        CEGUI::System::create(*d_renderer, d_provider, nullptr, nullptr, nullptr, "",
-                              "orlith-frame-bench-CEGUI.log");
-        DemoDataProvider::useDefaultGroups();
+        d_provider = DemoDataProvider::createSystem(*d_renderer, options.datafiles,
+                                                    "FreeImageImageCodec",
+                                                    "orlith-frame-bench-CEGUI.log");
         return true;
     }
 
@@ -33,15 +31,14 @@ public:
         if (CEGUI::System::getSingletonPtr()) CEGUI::System::destroy();
         if (d_renderer) CEGUI::NullRenderer::destroy(*d_renderer);
         d_renderer = nullptr;
-        delete d_provider;
-        d_provider = nullptr;
+        d_provider.reset();
     }
 
     std::vector<std::string> ownLibraries() const override { return {"libCEGUINullRenderer"}; }
 
 private:
     CEGUI::NullRenderer* d_renderer = nullptr;
-    DemoDataProvider* d_provider = nullptr;
+    std::unique_ptr<DemoDataProvider> d_provider;
 };
 
 }  // namespace

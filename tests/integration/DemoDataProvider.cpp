@@ -15,6 +15,17 @@ DemoDataProvider::DemoDataProvider(const std::string& datafiles) {
         setResourceGroupDirectory(group, base + group + "/");
 }
 
+std::unique_ptr<DemoDataProvider> DemoDataProvider::createSystem(CEGUI::Renderer& renderer,
+                                                                 const std::string& datafiles,
+                                                                 const std::string& codec,
+                                                                 const char* logFile) {
+    auto provider = std::make_unique<DemoDataProvider>(datafiles);
+    CEGUI::System::setDefaultImageCodecName(codec);
+    CEGUI::System::create(renderer, provider.get(), nullptr, nullptr, nullptr, "", logFile);
+    useDefaultGroups();
+    return provider;
+}
+
 void DemoDataProvider::useDefaultGroups() {
     CEGUI::Scheme::setDefaultResourceGroup("schemes");
     CEGUI::ImageManager::setImagesetDefaultResourceGroup("imagesets");

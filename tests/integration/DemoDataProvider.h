@@ -6,7 +6,12 @@
 
 #include <CEGUI/DefaultResourceProvider.h>
 
+#include <memory>
 #include <string>
+
+namespace CEGUI {
+class Renderer;
+}
 
 class DemoDataProvider : public CEGUI::DefaultResourceProvider {
 public:
@@ -17,6 +22,14 @@ public:
     // The demo passes the empty group everywhere; CEGUI then asks each
     // resource class for its default group. Call once the CEGUI system exists.
     static void useDefaultGroups();
+
+    // Makes the CEGUI system over `renderer` and the demo's data in
+    // `datafiles`, reading images with `codec` and logging to `logFile`.
+    // Destroy the system before the provider. Throws what CEGUI throws.
+    static std::unique_ptr<DemoDataProvider> createSystem(CEGUI::Renderer& renderer,
+                                                          const std::string& datafiles,
+                                                          const std::string& codec,
+                                                          const char* logFile);
 };
 
 #endif

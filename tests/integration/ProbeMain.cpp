@@ -126,15 +126,12 @@ int main(int argc, char** argv) {
     }
     int status = 1;
     CEGUI::NullRenderer* renderer = nullptr;
-    DemoDataProvider* provider = nullptr;
+    std::unique_ptr<DemoDataProvider> provider;
     try {
         renderer = &CEGUI::NullRenderer::create();
         renderer->setDisplaySize(CEGUI::Sizef(800, 600));
-        provider = new DemoDataProvider(datafiles);
-        CEGUI::System::setDefaultImageCodecName("FreeImageImageCodec");
-        CEGUI::System::create(*renderer, provider, nullptr, nullptr, nullptr, "",
-                              "orlith-scene-probe-CEGUI.log");
-        DemoDataProvider::useDefaultGroups();
+        provider = DemoDataProvider::createSystem(*renderer, datafiles, "FreeImageImageCodec",
+                                                  "orlith-scene-probe-CEGUI.log");
         createDemoScene();
         status = probe(datafiles, reinterpret_cast<const CEGUI::utf8*>(item.c_str()),
                        reinterpret_cast<const CEGUI::utf8*>(text.c_str()));
@@ -145,6 +142,6 @@ int main(int argc, char** argv) {
         CEGUI::System::destroy();
     if (renderer)
         CEGUI::NullRenderer::destroy(*renderer);
-    delete provider;
+    provider.reset();
     return status;
 }

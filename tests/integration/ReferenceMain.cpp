@@ -151,16 +151,13 @@ int runReference(const Options& options, SDL_Window* window) {
         return 2;
     }
     CEGUI::OpenGL3Renderer* renderer = nullptr;
-    DemoDataProvider* provider = nullptr;
+    std::unique_ptr<DemoDataProvider> provider;
     bool ok = false;
     try {
         renderer = &CEGUI::OpenGL3Renderer::create(
             CEGUI::Sizef(static_cast<float>(options.width), static_cast<float>(options.height)));
-        provider = new DemoDataProvider(options.datafiles);
-        CEGUI::System::setDefaultImageCodecName(options.codec);
-        CEGUI::System::create(*renderer, provider, nullptr, nullptr, nullptr, "",
-                              "orlith-reference-CEGUI.log");
-        DemoDataProvider::useDefaultGroups();
+        provider = DemoDataProvider::createSystem(*renderer, options.datafiles, options.codec,
+                                                  "orlith-reference-CEGUI.log");
         createDemoScene();
         ok = renderFrames(options, mouse);
         SDL_GL_SwapWindow(window);
@@ -171,7 +168,7 @@ int runReference(const Options& options, SDL_Window* window) {
         CEGUI::System::destroy();
     if (renderer)
         CEGUI::OpenGL3Renderer::destroy(*renderer);
-    delete provider;
+    provider.reset();
     return ok ? 0 : 1;
 }
 
