@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -232,64 +233,62 @@ std::string countCell(const std::vector<Result>& rounds) {
     return cell;
 }
 
+// One row per scene and workload measured, one column per renderer; `cell`
+// gives a renderer's cell from its rounds and OpenGL3's (null when there is
+// none, or for OpenGL3 itself).
+using Cell = std::function<std::string(const std::vector<Result>& rounds,
+                                       const std::vector<Result>* gl3)>;
+using SceneSamples = Samples::mapped_type;
+
+void printRendererTable(const Options& o, const SceneSamples& scenes, const Cell& cell) {
+    std::printf("| scene | workload |");
+    for (const std::string& r : o.renderers) std::printf(" %s |", displayName(r));
+    std::printf("\n|---|---|");
+    for (std::size_t i = 0; i < o.renderers.size(); ++i) std::printf("---|");
+    std::printf("\n");
+    for (const std::string& scene : o.scenes) {
+        const auto s = scenes.find(scene);
+        if (s == scenes.end()) continue;
+        for (const bench::Workload w : bench::kWorkloads) {
+            const auto wl = s->second.find(bench::workloadName(w));
+            if (wl == s->second.end()) continue;
+            const auto gl3 = wl->second.find("gl3");
+            std::printf("| %s | %s |", scene.c_str(), bench::workloadName(w));
+            for (const std::string& r : o.renderers) {
+                const auto c = wl->second.find(r);
+                std::printf(" %s |",
+                            c == wl->second.end()
+                                ? "–"
+                                : cell(c->second, r != "gl3" && gl3 != wl->second.end()
+                                                      ? &gl3->second
+                                                      : nullptr)
+                                      .c_str());
+            }
+            std::printf("\n");
+        }
+    }
+}
+
 void printTables(const Options& o, const Samples& samples, const std::map<std::string, std::string>& pixels) {
     for (const std::string& threads : o.threads) {
         const auto t = samples.find(threads);
         if (t == samples.end()) continue;
         std::printf("\n### Frame time, ms, LP_NUM_THREADS=%s\n\n", threads.c_str());
         std::printf("Median of %d round medians (range of the rounds), **ratio to CEGUI OpenGL3** "
-                    "in the same round (range).\n\n| scene | workload |",
+                    "in the same round (range).\n\n",
                     o.rounds);
-        for (const std::string& r : o.renderers) std::printf(" %s |", displayName(r));
-        std::printf("\n|---|---|");
-        for (std::size_t i = 0; i < o.renderers.size(); ++i) std::printf("---|");
-        std::printf("\n");
-        for (const std::string& scene : o.scenes) {
-            const auto s = t->second.find(scene);
-            if (s == t->second.end()) continue;
-            for (const bench::Workload w : bench::kWorkloads) {
-                const auto wl = s->second.find(bench::workloadName(w));
-                if (wl == s->second.end()) continue;
-                const auto gl3 = wl->second.find("gl3");
-                std::printf("| %s | %s |", scene.c_str(), bench::workloadName(w));
-                for (const std::string& r : o.renderers) {
-                    const auto cell = wl->second.find(r);
-                    std::printf(" %s |",
-                                cell == wl->second.end()
-                                    ? "–"
-                                    : timeCell(cell->second,
-                                               r != "gl3" && gl3 != wl->second.end() ? &gl3->second
-                                                                                     : nullptr)
-                                          .c_str());
-                }
-                std::printf("\n");
-            }
-        }
+        printRendererTable(o, t->second, timeCell);
     }
 
     // Counts do not depend on llvmpipe's threads: the single-threaded runs.
     const auto t = samples.find(o.threads.back());
     if (t == samples.end()) return;
     std::printf("\n### Per frame: draw calls / KiB of vertex data sent to GL / heap allocations "
-                "(the renderer's own)\n\n| scene | workload |");
-    for (const std::string& r : o.renderers) std::printf(" %s |", displayName(r));
-    std::printf("\n|---|---|");
-    for (std::size_t i = 0; i < o.renderers.size(); ++i) std::printf("---|");
-    std::printf("\n");
-    for (const std::string& scene : o.scenes) {
-        const auto s = t->second.find(scene);
-        if (s == t->second.end()) continue;
-        for (const bench::Workload w : bench::kWorkloads) {
-            const auto wl = s->second.find(bench::workloadName(w));
-            if (wl == s->second.end()) continue;
-            std::printf("| %s | %s |", scene.c_str(), bench::workloadName(w));
-            for (const std::string& r : o.renderers) {
-                const auto cell = wl->second.find(r);
-                std::printf(" %s |", cell == wl->second.end() ? "–" : countCell(cell->second).c_str());
-            }
-            std::printf("\n");
-        }
-    }
+                "(the renderer's own)\n\n");
+    printRendererTable(o, t->second,
+                       [](const std::vector<Result>& rounds, const std::vector<Result>*) {
+                           return countCell(rounds);
+                       });
 
     if (pixels.empty()) return;
     std::printf("\n### Pixels of Orlith's last frame that differ from CEGUI OpenGL3's\n\n"
