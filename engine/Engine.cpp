@@ -456,6 +456,7 @@ bool Engine::start() {
     running_ = true;
     bool captured = false;
     bool frameThrew = false;
+    clock_.setFixedStep(settings_.fixedStep());
     clock_.start();
     // 64 bits: an unpaced run at 10,000 frames a second would wrap an int in
     // under three days.

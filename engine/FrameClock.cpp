@@ -1,4 +1,5 @@
-// FrameClock.cpp - frame deltas and pacing on a counter and a sleep.
+// FrameClock.cpp - frame deltas (measured or fixed) and pacing on a counter
+// and a sleep.
 #include "FrameClock.h"
 
 #include <SDL_timer.h>
@@ -31,6 +32,11 @@ void FrameClock::start() {
 
 float FrameClock::tick() {
     const std::uint64_t now = counter_();
+    if (fixedStep_ > 0.0f) {
+        last_ = now;
+        delta_ = fixedStep_;
+        return delta_;
+    }
     delta_ = static_cast<float>(static_cast<double>(now - last_) / static_cast<double>(frequency_));
     last_ = now;
     return delta_;

@@ -1,5 +1,5 @@
-// FrameClock.h - frame timing: the delta between frames and pacing the loop
-// to a frame rate.
+// FrameClock.h - frame timing: the delta between frames, on the wall clock or
+// a fixed step, and pacing the loop to a frame rate.
 #ifndef ORLITH_FRAME_CLOCK_H
 #define ORLITH_FRAME_CLOCK_H
 
@@ -21,7 +21,13 @@ public:
     FrameClock(Counter counter, std::uint64_t ticksPerSecond, Sleep sleep);
 
     void start();
-    // Seconds since the previous tick (the first: since start()).
+    // With a step above 0 every tick lasts exactly that many seconds, however
+    // long the frame really took: scripted runs then repeat exactly at any
+    // pacing. 0 (the default) is the wall clock.
+    void setFixedStep(float seconds) { fixedStep_ = seconds > 0.0f ? seconds : 0.0f; }
+    float fixedStep() const { return fixedStep_; }
+    // Seconds since the previous tick (the first: since start()), or the
+    // fixed step.
     float tick();
     float delta() const { return delta_; }
     // Waits until the next frame is due, asleep: it never spins. 0 or less
@@ -39,6 +45,7 @@ private:
     std::uint64_t last_ = 0;
     std::uint64_t due_ = 0;
     float delta_ = 0.0f;
+    float fixedStep_ = 0.0f;
     int pacedRate_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace olt {
 
@@ -16,7 +17,8 @@ const char* variable(const char* name) {
     return value != nullptr && value[0] != '\0' ? value : nullptr;
 }
 
-bool readCount(const char* name, long min, long max, int& out) {
+// `word`, when given, is the one other value the setting takes.
+bool readCount(const char* name, long min, long max, int& out, const char* word = nullptr) {
     const char* value = variable(name);
     if (value == nullptr) {
         return true;
@@ -25,8 +27,9 @@ bool readCount(const char* name, long min, long max, int& out) {
     errno = 0;
     const long v = std::strtol(value, &end, 10);
     if (errno != 0 || *end != '\0' || v < min || v > max) {
-        std::fprintf(stderr, "orlith: %s must be a whole number from %ld to %ld, not '%s'\n", name,
-                     min, max, printable(value).c_str());
+        std::fprintf(stderr, "orlith: %s must be a whole number from %ld to %ld%s%s%s, not '%s'\n",
+                     name, min, max, word != nullptr ? " or '" : "", word != nullptr ? word : "",
+                     word != nullptr ? "'" : "", printable(value).c_str());
         return false;
     }
     out = static_cast<int>(v);
@@ -47,7 +50,22 @@ bool Settings::readEnvironment() {
     if (const char* script = variable("ORLITH_INPUT")) {
         inputScript = script;
     }
+    if (const char* step = variable("ORLITH_STEP"); step != nullptr && std::strcmp(step, "wall") == 0) {
+        wallClock = true;
+    } else if (!readCount("ORLITH_STEP", 1, 10000, stepRate, "wall")) {
+        return false;
+    }
     return true;
+}
+
+float Settings::fixedStep() const {
+    if (wallClock) {
+        return 0.0f;
+    }
+    if (stepRate > 0) {
+        return 1.0f / static_cast<float>(stepRate);
+    }
+    return inputScript.empty() ? 0.0f : 1.0f / static_cast<float>(kScriptedStepRate);
 }
 
 }  // namespace olt

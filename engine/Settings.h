@@ -1,6 +1,6 @@
 // Settings.h - engine settings taken from the environment for headless,
 // scripted and benchmark runs: ORLITH_FRAMES, ORLITH_SCREENSHOT,
-// ORLITH_INPUT and ORLITH_FPS.
+// ORLITH_INPUT, ORLITH_FPS and ORLITH_STEP.
 #ifndef ORLITH_SETTINGS_H
 #define ORLITH_SETTINGS_H
 
@@ -18,6 +18,15 @@ public:
     std::string screenshot;   // PNG written from the last frame; empty = none
     std::string inputScript;  // file of scripted input; empty = none
     int fps = -1;             // overrides the frame rate state; -1 = no override
+    int stepRate = 0;         // ORLITH_STEP=N: every frame lasts 1/N s; 0 = not set
+    bool wallClock = false;   // ORLITH_STEP=wall: measured deltas, also when scripted
+
+    // The frame time Timer_GetDelta gives every frame, in seconds; 0 for the
+    // wall clock. A scripted run is on a fixed step unless asked otherwise,
+    // so that its frames do not depend on how fast the machine draws them.
+    float fixedStep() const;
+
+    static constexpr int kScriptedStepRate = 60;
 };
 
 }  // namespace olt

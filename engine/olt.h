@@ -196,6 +196,9 @@ bool System_Start();
 // ---------------------------------------------------------------- timer and input
 
 // Seconds since the previous frame (in the first, since System_Start began).
+// While ORLITH_INPUT replays a script, exactly one fixed step (1/60 s) a
+// frame whatever the pacing, so the script's run repeats exactly;
+// ORLITH_STEP chooses the step or the wall clock (docs/engine.md).
 float Timer_GetDelta();
 
 // Pointer position in window pixels. Outside the window it is where the

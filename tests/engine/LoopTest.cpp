@@ -6,9 +6,11 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace olt;
@@ -275,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"FramesTrailingJunk", "ORLITH_FRAMES", "5x", "'5x'"},
         BadSetting{"FramesOfTerminalCodes", "ORLITH_FRAMES", "\x1b[2J9", "'\\x1B[2J9'"},
         BadSetting{"FpsNegative", "ORLITH_FPS", "-1", "'-1'"},
+        BadSetting{"StepZero", "ORLITH_STEP", "0", "or 'wall', not '0'"},
+        BadSetting{"StepNotARate", "ORLITH_STEP", "0.016", "'0.016'"},
         BadSetting{"ScriptMissing", "ORLITH_INPUT", nullptr, "no-such-script"},
         BadSetting{"ScriptUnknownCommand", "ORLITH_INPUT", "move 1 2\njump 3\n", ":2:"},
         BadSetting{"ScriptFrameZero", "ORLITH_INPUT", "frame 0\n", ":1:"},
@@ -310,6 +314,47 @@ TEST_F(Loop, TheLoopPacesToStateOneUnlessFpsOverridesIt) {
         EXPECT_EQ(rates[2], c.paced);  // paced twice by then
         EXPECT_EQ(System_GetState(OLT_INT_FRAME_RATE), c.state);
         TearDown();  // releases the engine for the next case
+    }
+}
+
+// Scripted runs are on the script's clock: every frame lasts one fixed step,
+// however long it really took and however the loop is paced, so the same
+// script gives the same frames on any machine. ORLITH_STEP gives another step,
+// the same step to unscripted runs, or the wall clock back.
+TEST_F(Loop, ScriptedFramesLastOneFixedStepUnlessAskedForTheWallClock) {
+    struct Case {
+        bool scripted;
+        const char* step;  // ORLITH_STEP, or null
+        const char* fps;   // ORLITH_FPS, or null
+        float delta;       // every frame's Timer_GetDelta; 0 = the wall clock's
+    };
+    for (const Case& c : {Case{true, nullptr, "0", 1.0f / 60}, Case{true, nullptr, "30", 1.0f / 60},
+                          Case{true, "25", "0", 1.0f / 25}, Case{false, "50", "0", 1.0f / 50},
+                          Case{false, nullptr, "0", 0}, Case{true, "wall", "0", 0}}) {
+        SCOPED_TRACE(std::string(c.scripted ? "scripted" : "unscripted") + ", ORLITH_STEP " +
+                     (c.step ? c.step : "unset") + ", ORLITH_FPS " + c.fps);
+        set("ORLITH_FRAMES", "3");
+        set("ORLITH_FPS", c.fps);
+        set("ORLITH_STEP", c.step);
+        set("ORLITH_INPUT", nullptr);
+        if (c.scripted) script("move 1 1\n");
+        ASSERT_TRUE(startEngine());
+        std::vector<float> deltas;
+        run([&] {
+            // Longer than any step in the table: the wall clock cannot match one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(45));
+            deltas.push_back(Timer_GetDelta());
+            return false;
+        });
+        ASSERT_EQ(deltas.size(), 3u);
+        for (std::size_t i = 0; i < deltas.size(); ++i) {
+            if (c.delta > 0) {
+                EXPECT_EQ(deltas[i], c.delta) << "frame " << i + 1;
+            } else if (i > 0) {  // the first frame's time ran only since System_Start
+                EXPECT_GE(deltas[i], 0.045f) << "frame " << i + 1;
+            }
+        }
+        TearDown();
     }
 }
 

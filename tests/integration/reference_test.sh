@@ -48,11 +48,11 @@ for scene in rest list-open; do
   # unloaded before LeakSanitizer looks (its frames show as unknown modules),
   # so they cannot be named in a suppression. The reference is a measuring
   # tool: it keeps the address and undefined-behaviour checks, not the leak
-  # check. Its time step is the demo's at its 60 frames a second; the scenes
-  # hold nothing that animates.
+  # check. Its time step is its default, 1/60 s, the very float the scripted
+  # demo's frames last.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     "$here/with-xvfb.sh" "$reference" --datafiles "$datafiles" --out "$PWD/$scene-reference.png" \
-    --frames "$frames" --delta 0.0166667 --input "$PWD/$scene.input"
+    --frames "$frames" --input "$PWD/$scene.input"
 
   echo "$scene: $PWD/$scene-reference.png against $PWD/$scene-orlith.png"
   # The two renderers agree exactly today. A handful of pixels leaves room for
