@@ -7,6 +7,7 @@
 #include "FrameFunction.h"
 #include <CEGUI/RendererModules/Orlith/OrlithClipboardProvider.h>
 #include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
+#include <CEGUI/RendererModules/Orlith/OrlithLogFile.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 #include <orlith/olt.h>
@@ -126,7 +127,10 @@ int runDemo() {
         renderer = CEGUI::OrlithRenderer::create();
         provider = new CEGUI::OrlithResourceProvider;
         codec = new CEGUI::OrlithImageCodec;
-        CEGUI::System::create(*renderer, provider, nullptr, codec, nullptr, "", "CEGUI.log");
+        // In the working directory when it can be written, else in the
+        // user's state directory, with one line saying where.
+        CEGUI::System::create(*renderer, provider, nullptr, codec, nullptr, "",
+                              CEGUI::OrlithLogFile::locate("CEGUI.log"));
         CEGUI::System::getSingleton().getClipboard()->setNativeProvider(&clipboard);
         for (const char* directory : dataDirectories) provider->addResourcePath(directory);
         createDemoScene();

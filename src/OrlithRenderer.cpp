@@ -6,11 +6,13 @@
 #include <CEGUI/RendererModules/Orlith/OrlithClipboardProvider.h>
 #include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
 #include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
+#include <CEGUI/RendererModules/Orlith/OrlithLogFile.h>
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 #include <CEGUI/RendererModules/Orlith/OrlithScreenTarget.h>
 #include <CEGUI/RendererModules/Orlith/OrlithTextureTarget.h>
 
 #include <CEGUI/Exceptions.h>
+#include <CEGUI/Logger.h>
 #include <CEGUI/System.h>
 #include <orlith/olt.h>
 
@@ -35,6 +37,10 @@ bool takeOut(std::vector<Held*>& registry, const Given* object) {
 const String OrlithRenderer::s_identifierString("CEGUI::OrlithRenderer.");
 
 OrlithRenderer& OrlithRenderer::bootstrapSystem(const int abi) {
+    return bootstrapSystem("CEGUI.log", abi);
+}
+
+OrlithRenderer& OrlithRenderer::bootstrapSystem(const String& logFile, const int abi) {
     System::performVersionTest(CEGUI_VERSION_ABI, abi, CEGUI_FUNCTION_NAME);
     if (System::getSingletonPtr())
         throw InvalidRequestException("CEGUI::System object is already initialised.");
@@ -42,11 +48,14 @@ OrlithRenderer& OrlithRenderer::bootstrapSystem(const int abi) {
     struct Destroyer {
         void operator()(OrlithRenderer* r) const { destroy(r); }
     };
+    // First, so that a bootstrap before the engine leaves no log file behind.
     std::unique_ptr<OrlithRenderer, Destroyer> renderer(create());
+    // CEGUI gives a logger of the program's own no file name at all.
+    const String log = Logger::getSingletonPtr() ? logFile : OrlithLogFile::locate(logFile);
     auto provider = std::make_unique<OrlithResourceProvider>();
     auto codec = std::make_unique<OrlithImageCodec>();
     auto clipboard = std::make_unique<OrlithClipboardProvider>();
-    System::create(*renderer, provider.get(), nullptr, codec.get());
+    System::create(*renderer, provider.get(), nullptr, codec.get(), nullptr, "", log);
     System::getSingleton().getClipboard()->setNativeProvider(clipboard.release());
     provider.release();
     codec.release();
@@ -84,10 +93,17 @@ OrlithRenderer* OrlithRenderer::create(const int abi) {
 void OrlithRenderer::destroy(OrlithRenderer* renderer) { delete renderer; }
 
 OrlithRenderer::OrlithRenderer() : d_displayDPI(96.0f, 96.0f) {
-    // No engine value is checked: the engine is the authority on its display.
+    // The display is taken as the engine gives it: it is the authority on it.
     d_displaySize.d_width = static_cast<float>(olt::System_GetState(olt::OLT_INT_SCREEN_WIDTH));
     d_displaySize.d_height = static_cast<float>(olt::System_GetState(olt::OLT_INT_SCREEN_HEIGHT));
-    d_maxTextureSize = static_cast<uint>(olt::System_GetState(olt::OLT_INT_MAX_TEXTURE_SIZE));
+    const int maxTextureSize = olt::System_GetState(olt::OLT_INT_MAX_TEXTURE_SIZE);
+    // 0 until System_Initiate and after Engine_Release. CEGUI would take it
+    // and fail at its first text.
+    if (maxTextureSize <= 0)
+        throw InvalidRequestException(
+            "OrlithRenderer - the Orlith engine is not initiated: call olt::Engine_Create and "
+            "olt::System_Initiate before OrlithRenderer::create or bootstrapSystem.");
+    d_maxTextureSize = static_cast<uint>(maxTextureSize);
     d_screenTarget =
         new OrlithScreenTarget(Rectf(0.0f, 0.0f, d_displaySize.d_width, d_displaySize.d_height));
 }

@@ -13,7 +13,8 @@
 //      blitFromMemory.
 //  [x] OrlithResourceProvider (the engine's resource directories),
 //      OrlithClipboardProvider (the system clipboard's text) and
-//      bootstrapSystem()/destroySystem(), which install both.
+//      bootstrapSystem()/destroySystem(), which install both and put CEGUI's
+//      log where it can be written (OrlithLogFile).
 // Not implemented:
 //  [ ] Texture::blitToMemory throws; other pixel formats are refused.
 //  [ ] unprojectPoint writes nothing: the mouse is not mapped into rotated
@@ -53,14 +54,27 @@ class OrlithRenderer : public Renderer {
 public:
     // Makes the renderer, an OrlithResourceProvider, an OrlithImageCodec and
     // the CEGUI system over them, and puts an OrlithClipboardProvider under
-    // the system's clipboard. The engine must be initiated.
+    // the system's clipboard. The engine must be initiated (olt::System_Initiate).
+    // CEGUI's log goes to `logFile`, or where OrlithLogFile::locate finds room
+    // for it when that cannot be written; a CEGUI::Logger the program made
+    // itself keeps its own file (CEGUI does not give it the name).
+    // Throws InvalidRequestException when a CEGUI system exists already or the
+    // engine is not initiated, FileIOException when the log cannot be
+    // written anywhere, and what CEGUI::System::create throws; nothing is
+    // left made after a throw.
     static OrlithRenderer& bootstrapSystem(const int abi = CEGUI_VERSION_ABI);
+    static OrlithRenderer& bootstrapSystem(const String& logFile, const int abi = CEGUI_VERSION_ABI);
     // Destroys the system that bootstrapSystem made, then the renderer, the
-    // resource provider, the image codec and the clipboard provider.
+    // resource provider, the image codec and the clipboard provider. Call it
+    // before olt::Engine_Release. Throws InvalidRequestException when there
+    // is no CEGUI system (destroyed already) or it was not made over an
+    // OrlithRenderer.
     static void destroySystem();
 
-    // Reads the display size and the largest texture size from the engine,
-    // which must be initiated. The caller owns the result.
+    // Reads the display size and the largest texture size from the engine.
+    // The caller owns the result. Throws InvalidRequestException when the
+    // engine is not initiated: CEGUI would take a largest texture of 0 pixels
+    // and fail at its first text.
     static OrlithRenderer* create(const int abi = CEGUI_VERSION_ABI);
     // Null is ignored.
     static void destroy(OrlithRenderer* renderer);

@@ -13,6 +13,8 @@
 #include <CEGUI/System.h>
 #include <CEGUI/TextureTarget.h>
 
+#include <functional>
+
 using CEGUI::OrlithRenderer;
 using CEGUI::Rectf;
 using CEGUI::Sizef;
@@ -243,6 +245,24 @@ TEST_F(BootstrapTest, MakesTheSystemOverTheModuleAndTakesItAllDown) {
     EXPECT_EQ(CEGUI::System::getSingletonPtr(), nullptr);
     EXPECT_EQ(engine.liveTextures(), 0);
     EXPECT_THROW(OrlithRenderer::destroySystem(), CEGUI::InvalidRequestException);
+}
+
+// Before System_Initiate (or with no engine) the largest texture is 0 pixels:
+// CEGUI used to take that and crash at its first text.
+TEST_F(BootstrapTest, BeforeTheEngineIsInitiatedNothingIsMade) {
+    engine.intStates.erase(olt::OLT_INT_MAX_TEXTURE_SIZE);
+    for (const auto& make : {std::function<void()>([] { OrlithRenderer::bootstrapSystem(); }),
+                             std::function<void()>([] { OrlithRenderer::create(); })}) {
+        try {
+            make();
+            ADD_FAILURE() << "no exception";
+        } catch (const CEGUI::InvalidRequestException& e) {
+            EXPECT_NE(e.getMessage().find("olt::System_Initiate before"), CEGUI::String::npos)
+                << e.getMessage();
+        }
+        EXPECT_EQ(CEGUI::System::getSingletonPtr(), nullptr);
+        EXPECT_EQ(engine.textures().size(), 0u);
+    }
 }
 
 }  // namespace
