@@ -4,18 +4,19 @@
 #ifndef ORLITH_DRAW_STATE_H
 #define ORLITH_DRAW_STATE_H
 
-#include <epoxy/gl.h>
-
 #include <array>
 #include <cstdint>
 #include <optional>
 
 namespace olt {
 
+// A GL object's name (a GLuint); this header stays free of GL itself.
+using GlName = unsigned int;
+
 // What is drawn into: the window (framebuffer 0, rows bottom up) or a
 // render-target texture's framebuffer (rows top down).
 struct Surface {
-    GLuint framebuffer = 0;
+    GlName framebuffer = 0;
     int width = 0;
     int height = 0;
     bool operator==(const Surface& o) const {
@@ -51,7 +52,7 @@ using ClipTransform = std::array<float, 4>;
 struct DrawState {
     Surface surface;
     ClipTransform toClip{1.0f, 0.0f, 0.0f, 1.0f};
-    GLuint texture = 0;              // unit 0; 0 for VertexColour shading
+    GlName texture = 0;              // unit 0; 0 for VertexColour shading
     Filter filter = Filter::Nearest; // Nearest for VertexColour shading
     Shading shading = Shading::VertexColour;
     Blend blend = Blend::Normal;

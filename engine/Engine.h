@@ -1,14 +1,15 @@
 // Engine.h - the engine object behind the flat olt interface: its states,
-// the SDL window and GL context, the frame loop, and the parts it owns.
+// the frame loop, and the parts it owns.
 #ifndef ORLITH_ENGINE_H
 #define ORLITH_ENGINE_H
 
 #include "FrameClock.h"
+#include "Graphics.h"
 #include "Input.h"
 #include "InputScript.h"
-#include "BatchRenderer.h"
 #include "ResourceStore.h"
 #include "Settings.h"
+#include "Window.h"
 #include "olt.h"
 
 #include <SDL.h>
@@ -54,7 +55,7 @@ public:
     bool setClipboardText(const char* text);
 
     Input& input() { return input_; }
-    BatchRenderer& renderer() { return renderer_; }
+    Graphics& graphics() { return graphics_; }
     ResourceStore& resources() { return resources_; }
     const FrameClock& clock() const { return clock_; }
 
@@ -67,33 +68,27 @@ private:
     void resizeWindow(int width, int height);
     // The window now has this size: the states and the screen's scene follow.
     void resized(int width, int height);
-    bool writeScreenshot() const;
 
     int colourDepth_;
-    std::string title_;
     oltBoolFunction frameFunction_ = nullptr;
     int frameRate_ = 60;
     int width_ = 800;
     int height_ = 600;
     bool linearFilter_ = false;
     std::uint64_t framesSkipped_ = 0;
-    bool resizable_ = false;
     bool hideCursor_ = false;
     SDL_Rect textInputRect_{0, 0, 0, 0};
     std::string clipboard_;
 
-    bool sdlStarted_ = false;
     bool initiated_ = false;
     bool running_ = false;
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    bool offscreen_ = false;  // SDL's offscreen driver: a fixed-size EGL surface
 
     Settings settings_;
     InputScript script_;
     Input input_;
     FrameClock clock_;
-    BatchRenderer renderer_;
+    Window window_;
+    Graphics graphics_;
     ResourceStore resources_;
     std::vector<std::uint32_t> screenshot_;
 };

@@ -3,8 +3,11 @@
 #include "GlState.h"
 
 #include <cstdio>
+#include <type_traits>
 
 namespace olt {
+
+static_assert(std::is_same_v<GlName, GLuint>, "draw states hold GL names as GL does");
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "DrawState.h"
 
+#include <epoxy/gl.h>
+
 #include <array>
 
 namespace olt {

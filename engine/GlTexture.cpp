@@ -1,7 +1,7 @@
 // GlTexture.cpp - texture creation, locking and upload.
 #include "GlTexture.h"
 
-#include "BatchRenderer.h"
+#include "Graphics.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,7 +52,7 @@ bool allSet(const std::uint64_t* row, int from, int to) {
 }
 }  // namespace
 
-GlTexture::GlTexture(BatchRenderer& owner, int width, int height, bool renderTarget, bool linear,
+GlTexture::GlTexture(Graphics& owner, int width, int height, bool renderTarget, bool linear,
                      bool sampledCopy)
     : owner_(owner), sampledCopy_(renderTarget && sampledCopy), width_(width), height_(height),
       renderTarget_(renderTarget), linear_(linear) {}

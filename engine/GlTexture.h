@@ -4,7 +4,7 @@
 // where neighbouring texels are equal.
 // A render target may also keep a second GL texture that draws sample: a
 // copy of the drawn one, brought up to date before the first draw that
-// samples it after a change (see BatchRenderer::initiate for why).
+// samples it after a change (see Graphics::initiate for why).
 #ifndef ORLITH_GL_TEXTURE_H
 #define ORLITH_GL_TEXTURE_H
 
@@ -18,12 +18,12 @@
 
 namespace olt {
 
-class BatchRenderer;
+class Graphics;
 
 class GlTexture final : public oltTexture {
 public:
     // sampledCopy: a render target keeps a copy for sampling.
-    GlTexture(BatchRenderer& owner, int width, int height, bool renderTarget, bool linear,
+    GlTexture(Graphics& owner, int width, int height, bool renderTarget, bool linear,
               bool sampledCopy);
     ~GlTexture();
     GlTexture(const GlTexture&) = delete;
@@ -62,7 +62,7 @@ public:
     bool sameAlongColumns(int x0, int y0, int x1, int y1) const;
 
 private:
-    BatchRenderer& owner_;
+    Graphics& owner_;
     GLuint texture_ = 0;
     GLuint drawnTexture_ = 0;  // the framebuffer's; texture_ itself unless copied
     GLuint framebuffer_ = 0;

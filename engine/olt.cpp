@@ -198,14 +198,14 @@ bool Clipboard_SetText(const char* text) {
 bool Graph_BeginScene(oltTexture* target) {
     return guarded("Graph_BeginScene", false, [&] {
         Engine* e = initiated();
-        return e != nullptr && e->renderer().beginScene(static_cast<GlTexture*>(target));
+        return e != nullptr && e->graphics().beginScene(static_cast<GlTexture*>(target));
     });
 }
 
 void Graph_EndScene() {
     guarded("Graph_EndScene", [] {
         if (Engine* e = initiated()) {
-            e->renderer().endScene();
+            e->graphics().endScene();
         }
     });
 }
@@ -213,7 +213,7 @@ void Graph_EndScene() {
 void Graph_Clear(std::uint32_t argb) {
     guarded("Graph_Clear", [&] {
         if (Engine* e = initiated()) {
-            e->renderer().clear(argb);
+            e->graphics().clear(argb);
         }
     });
 }
@@ -221,7 +221,7 @@ void Graph_Clear(std::uint32_t argb) {
 void Graph_SetClipping(int x, int y, int width, int height) {
     guarded("Graph_SetClipping", [&] {
         if (Engine* e = initiated()) {
-            e->renderer().setClipping(x, y, width, height);
+            e->graphics().setClipping(x, y, width, height);
         }
     });
 }
@@ -229,7 +229,7 @@ void Graph_SetClipping(int x, int y, int width, int height) {
 void Graph_DisableClipping() {
     guarded("Graph_DisableClipping", [] {
         if (Engine* e = initiated()) {
-            e->renderer().disableClipping();
+            e->graphics().disableClipping();
         }
     });
 }
@@ -238,7 +238,7 @@ void Graph_SetTransform(float pivotX, float pivotY, float translationX, float tr
                         float rotation, float scaleX, float scaleY) {
     guarded("Graph_SetTransform", [&] {
         if (Engine* e = initiated()) {
-            e->renderer().setTransform(pivotX, pivotY, translationX, translationY, rotation,
+            e->graphics().setTransform(pivotX, pivotY, translationX, translationY, rotation,
                                        scaleX, scaleY);
         }
     });
@@ -249,7 +249,7 @@ void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* te
     guarded("Graph_RenderBatch", [&] {
         if (Engine* e = initiated()) {
             // Every oltTexture comes from this engine, so the cast is exact.
-            e->renderer().renderBatch(vertices, primitives, static_cast<GlTexture*>(texture),
+            e->graphics().renderBatch(vertices, primitives, static_cast<GlTexture*>(texture),
                                       blend);
         }
     });
@@ -260,7 +260,7 @@ void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* te
 oltTexture* Texture_Create(int width, int height) {
     return guarded("Texture_Create", static_cast<oltTexture*>(nullptr), [&]() -> oltTexture* {
         Engine* e = initiated();
-        return e != nullptr ? e->renderer().createTexture(width, height, nullptr, false, false)
+        return e != nullptr ? e->graphics().createTexture(width, height, nullptr, false, false)
                             : nullptr;
     });
 }
@@ -269,7 +269,7 @@ oltTexture* Texture_CreateRenderTarget(int width, int height, bool, bool linear)
     return guarded("Texture_CreateRenderTarget", static_cast<oltTexture*>(nullptr),
                    [&]() -> oltTexture* {
                        Engine* e = initiated();
-                       return e != nullptr ? e->renderer().createTexture(width, height, nullptr,
+                       return e != nullptr ? e->graphics().createTexture(width, height, nullptr,
                                                                          true, linear)
                                            : nullptr;
                    });
@@ -284,10 +284,10 @@ oltTexture* Texture_Load(const char* data, std::uint32_t, std::uint32_t size) {
             return nullptr;
         }
         ImageDecoder::Image image;
-        if (!ImageDecoder::decode(data, size, e->renderer().maxTextureSize(), image, loadError)) {
+        if (!ImageDecoder::decode(data, size, e->graphics().maxTextureSize(), image, loadError)) {
             return nullptr;
         }
-        oltTexture* texture = e->renderer().createTexture(image.width(), image.height(),
+        oltTexture* texture = e->graphics().createTexture(image.width(), image.height(),
                                                           image.pixels(), false, false);
         if (texture == nullptr) {
             loadError = "the graphics driver could not make a " + std::to_string(image.width()) +

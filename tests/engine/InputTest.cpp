@@ -243,7 +243,7 @@ TEST_F(InputTest, AResizeChangesTheScreenStatesAndTheDrawnArea) {
         const float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
         enginetest::draw(enginetest::quad(w - 4, h - 2, w, h, enginetest::kRed));
         Graph_EndScene();
-        Engine::instance()->renderer().readScreen(f.screen);
+        Engine::instance()->graphics().readScreen(f.screen);
         return f;
     };
     const auto seen = play<Frame>(

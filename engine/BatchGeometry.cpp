@@ -1,0 +1,80 @@
+// BatchGeometry.cpp - bounds, clipping and covering of a batch's vertices.
+#include "BatchGeometry.h"
+
+namespace olt {
+
+BatchFacts factsOf(const GpuVertex* v, std::size_t count, const Affine& t) {
+    BatchFacts::Gatherer gatherer;
+    for (std::size_t i = 0; i < count; ++i) gatherer.add(placed(v[i], t), v[i].colour);
+    return gatherer.facts();
+}
+
+bool bilinearReach(float c0, float c1, float c2, float size, int& first, int& last) {
+    const float lo = std::min({c0, c1, c2}) * size, hi = std::max({c0, c1, c2}) * size;
+    if (!(lo >= 0.0f && hi <= size)) {
+        return false;
+    }
+    first = std::max(0, static_cast<int>(std::floor(lo - 0.5f - kTexelSlack)));
+    last = std::min(static_cast<int>(size) - 1, static_cast<int>(std::floor(hi - 0.5f + kTexelSlack)) + 1);
+    return true;
+}
+
+std::size_t dropTrianglesOutside(GpuVertex* v, std::size_t count, const Affine& t, float x0,
+                                 float y0, float x1, float y1, bool& partial) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; i += 3) {
+        const Point a = placed(v[i], t), b = placed(v[i + 1], t), c = placed(v[i + 2], t);
+        const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+        const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+        if (maxX <= x0 || minX >= x1 || maxY <= y0 || minY >= y1) {
+            continue;
+        }
+        if (!(minX >= x0 && maxX <= x1 && minY >= y0 && maxY <= y1)) {
+            partial = true;
+        }
+        if (kept != i) {
+            std::copy(v + i, v + i + 3, v + kept);
+        }
+        kept += 3;
+    }
+    return kept;
+}
+
+bool firstQuadCovers(const GpuVertex* v, std::size_t count, const Affine& t, const Surface& surface) {
+    if (count < 6) {
+        return false;
+    }
+    Point p[6];
+    for (int k = 0; k < 6; ++k) {
+        p[k] = placed(v[k], t);
+    }
+    const float minX = std::min({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x});
+    const float maxX = std::max({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x});
+    const float minY = std::min({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y});
+    const float maxY = std::max({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y});
+    if (!(minX <= 0.0f && minY <= 0.0f && maxX >= static_cast<float>(surface.width) &&
+          maxY >= static_cast<float>(surface.height))) {
+        return false;
+    }
+    // Corners numbered x bit | y bit << 1; each triangle must use three
+    // different ones and leave out the corner opposite the other's.
+    int missing[2] = {0, 0};
+    for (int tri = 0; tri < 2; ++tri) {
+        unsigned seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const Point& q = p[tri * 3 + k];
+            const bool left = q.x == minX, right = q.x == maxX, top = q.y == minY, bottom = q.y == maxY;
+            if (!(left || right) || !(top || bottom)) {
+                return false;
+            }
+            seen |= 1u << ((right ? 1 : 0) | (bottom ? 2 : 0));
+        }
+        if (__builtin_popcount(seen) != 3) {
+            return false;
+        }
+        missing[tri] = __builtin_ctz(seen ^ 0xFu);
+    }
+    return (missing[0] ^ missing[1]) == 3;
+}
+
+}  // namespace olt

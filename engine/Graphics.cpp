@@ -1,0 +1,358 @@
+// Graphics.cpp - batches into queued commands, and the queue into GL.
+#include "Graphics.h"
+
+#include "BatchGeometry.h"
+#include "GlTexture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace olt {
+
+namespace {
+
+// A batch is split where its triangles change between nearest and bilinear
+// sampling into at most this many draws; one that alternates more is
+// sampled bilinearly throughout.
+constexpr std::size_t kMaxFilterRuns = 8;
+// The most texels a triangle's bilinear reach may span and still be tested
+// for holding one value.
+constexpr long kMaxUniformTexels = 65536;
+
+// Nearest sampling gives a triangle the pixels bilinear sampling would
+// where bilinear sampling only ever mixes equal texels: between equal
+// texels it gives that texel exactly. Along an axis where texels land on
+// pixels it reads one texel, so the texels it may read need only be equal
+// along the other axis; elsewhere all of them must be.
+bool nearestKeepsPixels(const GpuVertex* triangle, const Affine& t, const GlTexture& texture) {
+    const auto width = static_cast<float>(texture.width());
+    const auto height = static_cast<float>(texture.height());
+    const Landing landing = texelsLandOnPixels(triangle, t, width, height);
+    if (landing.x && landing.y) {
+        return true;
+    }
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!bilinearReach(triangle[0].u, triangle[1].u, triangle[2].u, width, x0, x1) ||
+        !bilinearReach(triangle[0].v, triangle[1].v, triangle[2].v, height, y0, y1) ||
+        static_cast<long>(x1 - x0 + 1) * static_cast<long>(y1 - y0 + 1) > kMaxUniformTexels) {
+        return false;
+    }
+    if (landing.y) {
+        return texture.sameAlongRows(x0, y0, x1, y1);
+    }
+    if (landing.x) {
+        return texture.sameAlongColumns(x0, y0, x1, y1);
+    }
+    return texture.sameAlongRows(x0, y0, x1, y1) && texture.sameAlongColumns(x0, y0, x0, y1);
+}
+
+}  // namespace
+
+Graphics::Graphics() = default;
+
+Graphics::~Graphics() {
+    shutdown();
+}
+
+bool Graphics::initiate(int screenWidth, int screenHeight) {
+    screenWidth_ = screenWidth;
+    screenHeight_ = screenHeight;
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    textures_.setLimits(maxTextureSize, std::min(viewport[0], viewport[1]));
+
+    if (!gl_.initiate()) {
+        return false;
+    }
+    // llvmpipe keeps a finished scene's framebuffer referenced until it uses
+    // that scene again, which may be never, and until then it waits for its
+    // threads each time a texture that framebuffer drew into is bound. Draws
+    // therefore sample a copy of each render target, made once after the
+    // target changes: without it, 30 cached windows cost 30 such waits in
+    // every frame, changed or not.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    sampleTargetCopies_ = renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr &&
+                          epoxy_has_gl_extension("GL_ARB_copy_image");
+    stream_.initiate();
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        std::fprintf(stderr, "orlith: setting up OpenGL failed (error 0x%04X)\n", error);
+        return false;
+    }
+    initiated_ = true;
+    return true;
+}
+
+void Graphics::shutdown() {
+    queue_.discard();
+    scenes_.clear();
+    textures_.clear();
+    gl_.release();
+    stream_.release();
+    initiated_ = false;
+}
+
+// ---------------------------------------------------------------- scenes
+
+bool Graphics::beginScene(GlTexture* target) {
+    if (!initiated_) {
+        return false;
+    }
+    // The window's scene is the outermost one; targets nest anywhere.
+    if (target == nullptr ? !scenes_.empty() : !target->isRenderTarget()) {
+        return false;
+    }
+    scenes_.push(target, target != nullptr ? target->surface() : Surface{0, screenWidth_, screenHeight_});
+    return true;
+}
+
+void Graphics::endScene() {
+    if (scenes_.empty()) {
+        return;
+    }
+    // A finished target goes to GL at once, and GL is told to start on it:
+    // a driver that draws on threads of its own (llvmpipe) then fills the
+    // target while the game prepares what comes next. A scene that only
+    // cleared waits for the drawing that follows into the same target.
+    const Surface& surface = scenes_.top().surface;
+    if (scenes_.top().target != nullptr && queue_.drawsInto(surface)) {
+        queue_.flushSurface(surface, [this](const GpuVertex* v, std::size_t n,
+                                            const std::vector<Queue::Command>& c) { send(v, n, c); });
+        glFlush();
+    }
+    scenes_.pop();
+}
+
+void Graphics::endFrame() {
+    flush();
+    scenes_.clear();
+    lastFrameDrawCalls_ = drawCalls_;
+    drawCalls_ = 0;
+}
+
+void Graphics::finish() { glFinish(); }
+
+void Graphics::clear(std::uint32_t argb) {
+    if (scenes_.empty() || !scenes_.top().alive) {
+        return;
+    }
+    const Scene& scene = scenes_.top();
+    queue_.clear(scene.surface, scene.target, argb);
+}
+
+void Graphics::clearNow(const Surface& surface, std::uint32_t argb) {
+    gl_.bindSurface(surface);
+    gl_.disableScissor();
+    glClearColor(static_cast<float>((argb >> 16) & 0xFFu) / 255.0f,
+                 static_cast<float>((argb >> 8) & 0xFFu) / 255.0f,
+                 static_cast<float>(argb & 0xFFu) / 255.0f,
+                 static_cast<float>((argb >> 24) & 0xFFu) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// ---------------------------------------------------------------- batches
+
+void Graphics::renderBatch(const oltVertex* vertices, int primitives, GlTexture* texture,
+                           BLEND_MODE blend) {
+    if (!initiated_ || scenes_.empty() || vertices == nullptr || primitives <= 0) {
+        return;
+    }
+    const Scene& scene = scenes_.top();
+    if (!scene.alive || (scene.clipping && scene.clipEmpty)) {
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(primitives) * 3;
+    for (std::size_t first = 0; first < count; first += Queue::kMaxVertices) {
+        queueBatch(scene, vertices + first, std::min(Queue::kMaxVertices, count - first), texture,
+                   blend);
+    }
+}
+
+void Graphics::queueBatch(const Scene& scene, const oltVertex* in, std::size_t count,
+                          GlTexture* texture, BLEND_MODE blend) {
+    GpuVertex* out = queue_.reserve(count);
+    if (out == nullptr) {
+        flush();
+        out = queue_.reserve(count);
+    }
+    const Affine& t = scene.transform;
+
+    // One pass converts the vertices and gathers their facts.
+    BatchFacts::Gatherer gatherer;
+    for (std::size_t i = 0; i < count; ++i) {
+        const oltVertex& v = in[i];
+        out[i] = GpuVertex{v.x, v.y, v.colour, v.u, v.v, scene.offsetX, scene.offsetY};
+        gatherer.add(placed(v, t), v.colour);
+    }
+    const BatchFacts facts = gatherer.facts();
+
+    // Clipping on the CPU: the scissor only for what reaches past an edge.
+    bool scissor = false;
+    if (scene.clipping) {
+        const auto x0 = static_cast<float>(scene.clip.x0), y0 = static_cast<float>(scene.clip.y0);
+        const auto x1 = static_cast<float>(scene.clip.x1), y1 = static_cast<float>(scene.clip.y1);
+        const bool inside = facts.finite && facts.minX >= x0 && facts.maxX <= x1 &&
+                            facts.minY >= y0 && facts.maxY <= y1;
+        if (!inside) {
+            count = dropTrianglesOutside(out, count, t, x0, y0, x1, y1, scissor);
+            if (count == 0) {
+                return;
+            }
+        }
+    }
+
+    // Bilinear sampling only for the triangles where nearest would change a
+    // pixel, each run of them a draw of its own.
+    const bool wantsLinear = texture != nullptr && (linearFilter_ || texture->prefersLinear());
+    const std::size_t triangles = count / 3;
+    std::size_t runs = 1;
+    if (wantsLinear) {
+        nearest_.resize(triangles);
+        for (std::size_t i = 0; i < triangles; ++i) {
+            nearest_[i] = nearestKeepsPixels(out + 3 * i, t, *texture);
+            runs += i > 0 && nearest_[i] != nearest_[i - 1];
+        }
+    }
+    if (runs == 1 || runs > kMaxFilterRuns) {
+        const bool linear = wantsLinear && (runs > 1 || nearest_[0] == 0);
+        queueRun(scene, out, count, texture, blend, facts,
+                 linear ? Filter::Linear : Filter::Nearest, scissor);
+        return;
+    }
+    for (std::size_t first = 0, i = 1; i <= triangles; ++i) {
+        if (i == triangles || nearest_[i] != nearest_[first]) {
+            const std::size_t n = 3 * (i - first);
+            const GpuVertex* run = out + 3 * first;
+            queueRun(scene, run, n, texture, blend, factsOf(run, n, t),
+                     nearest_[first] != 0 ? Filter::Nearest : Filter::Linear, scissor);
+            first = i;
+        }
+    }
+}
+
+void Graphics::queueRun(const Scene& scene, const GpuVertex* v, std::size_t count,
+                        GlTexture* texture, BLEND_MODE blend, const BatchFacts& facts,
+                        Filter filter, bool scissor) {
+    const DrawState state = stateFor(scene, texture, blend, facts, filter, scissor);
+    queue_.draw(state, count, facts, texture, scene.target,
+                state.blend == Blend::Off && !scissor &&
+                    firstQuadCovers(v, count, scene.transform, scene.surface));
+}
+
+DrawState Graphics::stateFor(const Scene& scene, const GlTexture* texture, BLEND_MODE blend,
+                             const BatchFacts& facts, Filter filter, bool scissor) const {
+    DrawState s;
+    s.surface = scene.surface;
+    s.toClip = scene.toClip;
+    if (texture != nullptr) {
+        s.texture = texture->texture();
+        s.filter = filter;
+        s.shading = facts.white && s.filter == Filter::Nearest ? Shading::Texel
+                                                               : Shading::TexelTimesColour;
+    }
+    const bool opaque = facts.opaque && (texture == nullptr || texture->opaque());
+    s.blend = opaque ? Blend::Off
+                     : blend == BLEND_PREMULTIPLIED ? Blend::Premultiplied : Blend::Normal;
+    if (scissor) {
+        s.scissor = scene.scissor();
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- sending
+
+void Graphics::flush() {
+    queue_.flush([this](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& c) {
+        send(v, n, c);
+    });
+}
+
+void Graphics::send(const GpuVertex* vertices, std::size_t count,
+                    const std::vector<Queue::Command>& commands) {
+    const GLint first = count > 0 ? stream_.upload(vertices, count) : 0;
+    // Copies of targets that nothing here draws into are made first, all
+    // together: the first waits for the targets' drawing, the rest find it
+    // done, and the scene this flush draws is not cut into pieces.
+    for (const Queue::Command& c : commands) {
+        if (c.sampled != nullptr &&
+            std::none_of(commands.begin(), commands.end(),
+                         [&c](const Queue::Command& d) { return d.target == c.sampled; })) {
+            c.sampled->refreshSampledCopy();
+        }
+    }
+    for (const Queue::Command& c : commands) {
+        if (c.clear) {
+            clearNow(c.state.surface, c.argb);
+        } else {
+            if (c.sampled != nullptr) {
+                c.sampled->refreshSampledCopy();
+            }
+            gl_.apply(c.state);
+            glDrawArrays(GL_TRIANGLES, first + static_cast<GLint>(c.drawFirst),
+                         static_cast<GLsizei>(c.count));
+            ++drawCalls_;
+        }
+        if (c.target != nullptr) {
+            c.target->markDrawn();
+        }
+    }
+}
+
+void Graphics::flushIfUses(const GlTexture* texture) {
+    if (queue_.uses(texture)) {
+        flush();
+    }
+}
+
+// ---------------------------------------------------------------- textures
+
+GlTexture* Graphics::createTexture(int width, int height, const std::uint32_t* pixels,
+                                   bool renderTarget, bool linear) {
+    if (!initiated_ || !textures_.fits(width, height, renderTarget)) {
+        return nullptr;
+    }
+    auto texture =
+        std::make_unique<GlTexture>(*this, width, height, renderTarget, linear, sampleTargetCopies_);
+    if (!texture->create(pixels)) {
+        return nullptr;
+    }
+    return textures_.add(std::move(texture));
+}
+
+void Graphics::destroyTexture(GlTexture* texture) {
+    if (!textures_.contains(texture)) {
+        return;
+    }
+    flushIfUses(texture);
+    scenes_.targetReleased(texture);
+    textures_.remove(texture);
+}
+
+// ---------------------------------------------------------------- screen
+
+void Graphics::readScreen(std::vector<std::uint32_t>& pixels) {
+    flush();
+    const std::size_t w = static_cast<std::size_t>(screenWidth_);
+    const std::size_t h = static_cast<std::size_t>(screenHeight_);
+    pixels.resize(w * h);
+    gl_.bindSurface(Surface{0, screenWidth_, screenHeight_});
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, screenWidth_, screenHeight_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 pixels.data());
+    // GL's rows run bottom up.
+    for (std::size_t top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * w),
+                         pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * w),
+                         pixels.begin() + static_cast<std::ptrdiff_t>(bottom * w));
+    }
+    for (std::uint32_t& p : pixels) {
+        p |= 0xFF000000u;
+    }
+}
+
+}  // namespace olt

@@ -1,0 +1,123 @@
+// Graphics.h - the engine's drawing, as the Graph_ and Texture_ calls reach
+// it: batches drawn into a stack of scenes over the window and render-target
+// textures, queued as draw and clear commands, and sent to GL as one upload
+// only when they must be.
+//
+// The transform's placing part travels with each vertex and clipping is
+// decided on the CPU as batches are queued, so neither is part of the draw
+// state: batches of different windows share a draw call, also across
+// batches in between that they do not touch. Each batch also gets the
+// cheapest state that gives the same pixels: no blending for opaque
+// geometry, nearest sampling where texels land 1:1 on pixels or bilinear
+// sampling would only mix equal texels, a fragment
+// program without the texture or the colour where either is constant, no
+// scissor where nothing reaches past the clipping rectangle, and no clear
+// where an opaque batch then covers the whole target.
+//
+// The parts: SceneStack (scenes, clipping, transforms), BatchGeometry (what
+// a batch's vertices tell), CommandQueue (the commands, without GL),
+// StreamBuffer and GlState (the GL side), TextureRegistry (the textures).
+#ifndef ORLITH_GRAPHICS_H
+#define ORLITH_GRAPHICS_H
+
+#include "CommandQueue.h"
+#include "DrawState.h"
+#include "GlState.h"
+#include "SceneStack.h"
+#include "StreamBuffer.h"
+#include "TextureRegistry.h"
+#include "olt.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace olt {
+
+class GlTexture;
+
+class Graphics {
+public:
+    Graphics();
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    // Needs a current 3.3 core context. False after one line on stderr.
+    bool initiate(int screenWidth, int screenHeight);
+    // Frees every texture still alive and the GL objects; the context stays.
+    void shutdown();
+    int maxTextureSize() const { return textures_.maxTextureSize(); }
+    // Draw calls between the ends of the last two frames.
+    int lastFrameDrawCalls() const { return lastFrameDrawCalls_; }
+    // Waits until GL has drawn everything sent.
+    void finish();
+
+    bool beginScene(GlTexture* target);
+    void endScene();
+    void clear(std::uint32_t argb);
+    void setClipping(int x, int y, int width, int height) { scenes_.setClipping(x, y, width, height); }
+    void disableClipping() { scenes_.disableClipping(); }
+    void setTransform(float pivotX, float pivotY, float translationX, float translationY,
+                      float rotation, float scaleX, float scaleY) {
+        scenes_.setTransform(pivotX, pivotY, translationX, translationY, rotation, scaleX, scaleY);
+    }
+    void renderBatch(const oltVertex* vertices, int primitives, GlTexture* texture,
+                     BLEND_MODE blend);
+    void setLinearFilter(bool on) { linearFilter_ = on; }
+
+    // Ends scenes the frame left open and sends what is queued.
+    void endFrame();
+    // The window's pixels, ARGB, top row first, alpha forced opaque.
+    void readScreen(std::vector<std::uint32_t>& pixels);
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    // The window was resized; the next screen scene covers the new size.
+    void setScreenSize(int width, int height) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+    }
+
+    // Null when the size is out of range or GL refuses; pixels as GlTexture::create.
+    GlTexture* createTexture(int width, int height, const std::uint32_t* pixels,
+                             bool renderTarget, bool linear);
+    void destroyTexture(GlTexture* texture);
+    // Sends the queue when a command in it samples or draws into the texture.
+    void flushIfUses(const GlTexture* texture);
+    // Clears at once, past the queue: a new texture, and the queue's clears.
+    void clearNow(const Surface& surface, std::uint32_t argb);
+    GlState& gl() { return gl_; }
+
+private:
+    using Queue = CommandQueue<GlTexture>;
+
+    void queueBatch(const Scene& scene, const oltVertex* vertices, std::size_t count,
+                    GlTexture* texture, BLEND_MODE blend);
+    // Queues `count` vertices, reserved in the queue at `v`, as one draw.
+    void queueRun(const Scene& scene, const GpuVertex* v, std::size_t count, GlTexture* texture,
+                  BLEND_MODE blend, const BatchFacts& facts, Filter filter, bool scissor);
+    DrawState stateFor(const Scene& scene, const GlTexture* texture, BLEND_MODE blend,
+                       const BatchFacts& facts, Filter filter, bool scissor) const;
+    void flush();
+    // Carries out a flush's commands in GL.
+    void send(const GpuVertex* vertices, std::size_t count, const std::vector<Queue::Command>& commands);
+
+    GlState gl_;
+    StreamBuffer stream_;
+    SceneStack scenes_;
+    Queue queue_;
+    TextureRegistry textures_;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    bool initiated_ = false;
+    bool linearFilter_ = false;
+    bool sampleTargetCopies_ = false;
+    int drawCalls_ = 0;
+    int lastFrameDrawCalls_ = 0;
+    // Per triangle of the batch being queued: nearest sampling keeps its pixels.
+    std::vector<std::uint8_t> nearest_;
+};
+
+}  // namespace olt
+
+#endif
