@@ -1,7 +1,7 @@
 # OrlithInstall.cmake - what `cmake --install` puts beside the libraries and
 # headers: the CMake package, the pkg-config file, the examples and the
-# documents. Everything is found relative to the installed tree, so any
-# --prefix works.
+# documents with the pictures they show. Everything is found relative to the
+# installed tree, so any --prefix works.
 include(CMakePackageConfigHelpers)
 
 set(ORLITH_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Orlith)
@@ -9,7 +9,7 @@ install(EXPORT OrlithTargets NAMESPACE Orlith:: FILE OrlithTargets.cmake
   DESTINATION ${ORLITH_CMAKE_PACKAGE_DIR})
 configure_package_config_file(cmake/OrlithConfig.cmake.in
   ${PROJECT_BINARY_DIR}/OrlithConfig.cmake
-  INSTALL_DESTINATION ${ORLITH_CMAKE_PACKAGE_DIR})
+  INSTALL_DESTINATION ${ORLITH_CMAKE_PACKAGE_DIR} PATH_VARS CMAKE_INSTALL_DOCDIR)
 # Before 1.0 only the same minor release keeps the interface.
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(compatibility SameMinorVersion)
@@ -34,4 +34,7 @@ install(FILES ${PROJECT_BINARY_DIR}/CEGUI-0-ORLITH.pc DESTINATION ${CMAKE_INSTAL
 
 install(FILES examples/minimal.cpp examples/game_input.cpp examples/CMakeLists.txt examples/Makefile
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The README's links (docs/engine.md, docs/*.png, examples/) hold from here.
 install(FILES LICENSE CHANGELOG.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png")

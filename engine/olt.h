@@ -24,7 +24,13 @@
 //  [ ] An input method's uncommitted text: only what it commits arrives as text.
 //
 // Functions other than Engine_Create, System_SetState and Engine_Release need
-// an initiated engine. ORLITH_VERSION_MAJOR/MINOR/PATCH are in <orlith/version.h>.
+// an initiated engine. No function throws: a failure gives the function's
+// failure value (null, false or 0), and where the value alone does not say
+// why, one "orlith: " line on stderr does. What the frame function throws
+// ends the loop, and System_Start returns false.
+// The reference, with the ORLITH_* settings and the input script's format, is
+// docs/engine.md (installed in share/doc/orlith/docs/).
+// ORLITH_VERSION_MAJOR/MINOR/PATCH are in <orlith/version.h>.
 #ifndef ORLITH_OLT_H
 #define ORLITH_OLT_H
 
@@ -39,7 +45,7 @@ namespace olt {
 
 // String states.
 enum OLT_STATE_CHAR : int {
-    OLT_CHAR_WINDOW_TITLE = 0,  // UTF-8 window title; set before System_Initiate
+    OLT_CHAR_WINDOW_TITLE = 0,  // UTF-8 window title; may change at any time
 };
 
 // Callback states.

@@ -2,14 +2,17 @@
 # Checks what a game programmer gets from an install, as one would use it:
 #  1. a Release build with -Werror (tests and benchmarks too, so every target
 #     is warning-free in Release), configured for a prefix it is NOT put in;
-#  2. `cmake --install` into a temporary prefix, then the tree moved elsewhere:
-#     nothing in it may name the build or the configured prefix;
+#  2. `cmake --install` into a temporary prefix, every file in the manifest,
+#     then the tree moved elsewhere: nothing in it may name the build or the
+#     configured prefix; the installed README's links all lead to installed
+#     files;
 #  3. find_package(Orlith) in a consumer, which must leave its variables alone,
 #     and one version in version.h, the CMake package and the .pc file;
 #  4. the installed examples built both ways (CMake and pkg-config) with
 #     -Wall -Wextra -Werror, run headless with scripted input, their exit
 #     status and screenshots checked (the two ways must give the same pixels),
-#     and the installed demo run;
+#     and the installed demo run; a second install removed by its manifest
+#     leaves nothing behind;
 #  5. `cpack -G DEB`, its Depends shown and checked; as root, `apt install` of
 #     the package, the examples built and run against /usr, the package removed.
 # The screenshots stay in <build>/check-install/ for looking at.
@@ -47,6 +50,10 @@ mkdir -p "$out"
 
 step "install into a temporary prefix, then move it"
 cmake --install "$build" --prefix "$work/staged" > /dev/null
+# Every file and link installed (bin/orlith-demo too) is in the manifest, so
+# removing what it lists removes the whole install.
+diff <(sort "$build/install_manifest.txt") <(find "$work/staged" -type f -o -type l | sort) \
+  || fail "install_manifest.txt and the installed tree differ (< manifest only, > tree only)"
 prefix=$work/moved/prefix
 mkdir -p "$(dirname "$prefix")"
 mv "$work/staged" "$prefix"
@@ -56,6 +63,15 @@ leaks=$(grep -rl -e "$build" -e "$configured" -e "$work/staged" "$prefix" || [ $
 if grep -rliE '^[^#]*(sdl|png|epoxy)' "$prefix/lib/cmake/Orlith" "$prefix/lib/pkgconfig"; then
   fail "the CMake package or the .pc file names the engine's private dependencies"
 fi
+
+step "the installed README's links lead to installed files"
+docs=$prefix/share/doc/orlith
+links=$(grep -oE '\]\([^):#]+\)' "$docs/README.md" | sed -E 's/^\]\((.*)\)$/\1/' | sort -u)
+[ -n "$links" ] || fail "no relative links found in the installed README"
+for link in $links; do
+  [ -f "$docs/$link" ] || fail "the installed README links to $link, which is not installed"
+done
+echo "  $(wc -w <<< "$links") links, all in $docs"
 
 step "find_package(Orlith) leaves the consumer's variables alone"
 found=$(cmake -S "$root/tests/install" -B "$work/variables" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -123,6 +139,14 @@ done
 step "the installed demo"
 (cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=30 ORLITH_SCREENSHOT="$out/demo.png" \
    "$prefix/bin/orlith-demo" > /dev/null) || fail "the installed demo ended with status $?"
+
+step "uninstall by the manifest"
+cmake --install "$build" --prefix "$work/uninstalled" > /dev/null
+xargs -d '\n' rm -- < "$build/install_manifest.txt"
+left=$(find "$work/uninstalled" ! -type d)
+[ -z "$left" ] || fail "removing the manifest's files left behind: $left"
+find "$work/uninstalled" -depth -type d -empty -delete
+[ ! -e "$work/uninstalled" ] || fail "directories that are not empty remain in $work/uninstalled"
 
 step "Debian package"
 rm -f "$build"/orlith_*.deb

@@ -96,6 +96,10 @@ public:
     TextureTarget* createTextureTarget() override;
     void destroyTextureTarget(TextureTarget* target) override;
     void destroyAllTextureTargets() override;
+    // Each throws AlreadyExistsException when a texture of the name exists;
+    // the file and size ones also what OrlithTexture's constructors throw
+    // (RendererException: the file could not be loaded, or the engine could
+    // not make the texture). Nothing is registered after a throw.
     Texture& createTexture(const String& name) override;
     Texture& createTexture(const String& name, const String& filename,
                            const String& resourceGroup) override;
@@ -104,6 +108,7 @@ public:
     void destroyTexture(Texture& texture) override;
     void destroyTexture(const String& name) override;
     void destroyAllTextures() override;
+    // Throws UnknownObjectException for a name it does not hold.
     Texture& getTexture(const String& name) const override;
     bool isTextureDefined(const String& name) const override;
     // The host begins and ends the engine's screen scene itself.
