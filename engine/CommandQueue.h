@@ -96,9 +96,17 @@ public:
     // const std::vector<Command>&), then empties the queue.
     template <typename Send>
     void flush(Send&& send);
-    // Sends the surface's commands, and the rest too unless they can wait.
+    // A target's scene ended. When it drew, its commands are sent (and the
+    // rest too unless they can wait) and true comes back; a scene that only
+    // cleared waits for the drawing that follows into the same target.
     template <typename Send>
-    void flushSurface(const Surface& surface, Send&& send);
+    bool targetFinished(const Surface& surface, Send&& send) {
+        if (!drawsInto(surface)) {
+            return false;
+        }
+        flushSurface(surface, send);
+        return true;
+    }
 
     // Forgets everything queued.
     void discard() {
@@ -126,6 +134,9 @@ private:
 
     void appendSpan(Command& command, const Span& vertices);
     bool overlaps(const Command& command, const Span& vertices) const;
+    // Sends the surface's commands, and the rest too unless they can wait.
+    template <typename Send>
+    void flushSurface(const Surface& surface, Send&& send);
     // Puts each command's spans together, in command order, into staged_.
     void gatherVertices();
 
@@ -169,15 +180,18 @@ void CommandQueue<Texture>::draw(const DrawState& state, std::size_t count, cons
                               : Span{vertexCount_, count, -inf, -inf, inf, inf, kNoSpan};
     vertexCount_ += count;
     // A clear that the draw paints over entirely, opaque, is not needed when
-    // nothing drew into the surface since. Nothing can have sampled it
-    // either: a target's commands go to GL when its scene ends, so only the
-    // window's and the current scene's can still be queued.
+    // nothing drew into the surface since and nothing sampled it since: a
+    // scene that only cleared stays queued, so a draw elsewhere may have
+    // used the cleared target before this one covers it.
     if (coversSurface) {
         for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
             if (it->state.surface == state.surface) {
                 if (it->clear) {
                     commands_.erase(std::next(it).base());
                 }
+                break;
+            }
+            if (target != nullptr && it->sampled == target) {
                 break;
             }
         }

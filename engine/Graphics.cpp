@@ -116,12 +116,13 @@ void Graphics::endScene() {
     }
     // A finished target goes to GL at once, and GL is told to start on it:
     // a driver that draws on threads of its own (llvmpipe) then fills the
-    // target while the game prepares what comes next. A scene that only
-    // cleared waits for the drawing that follows into the same target.
-    const Surface& surface = scenes_.top().surface;
-    if (scenes_.top().target != nullptr && queue_.drawsInto(surface)) {
-        queue_.flushSurface(surface, [this](const GpuVertex* v, std::size_t n,
-                                            const std::vector<Queue::Command>& c) { send(v, n, c); });
+    // target while the game prepares what comes next.
+    const Scene& scene = scenes_.top();
+    if (scene.target != nullptr &&
+        queue_.targetFinished(scene.surface, [this](const GpuVertex* v, std::size_t n,
+                                                    const std::vector<Queue::Command>& c) {
+            send(v, n, c);
+        })) {
         glFlush();
     }
     scenes_.pop();

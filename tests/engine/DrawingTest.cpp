@@ -349,6 +349,27 @@ TEST_F(Drawing, ATargetDrawnAgainBetweenTwoUsesShowsWhatItHeldAtEach) {
     other->release();
 }
 
+// A clear that a draw elsewhere sampled must reach GL before an opaque
+// repaint covers it, though the repaint makes it look unneeded.
+TEST_F(Drawing, ATargetClearedUsedAndRepaintedShowsTheClearAtItsUse) {
+    oltTexture* other = Texture_CreateRenderTarget(4, 4, false, false);
+    ASSERT_NE(other, nullptr);
+    writeTexture(other, std::vector<std::uint32_t>(16, kRed));
+    const Pixels p = drawOn(kBlack, [&] {
+        Graph_BeginScene(other);
+        Graph_Clear(kBlue);
+        Graph_EndScene();
+        draw(quad(0, 0, 4, 4, kWhite), other);
+        Graph_BeginScene(other);
+        draw(quad(0, 0, 4, 4, kGreen));
+        Graph_EndScene();
+        draw(quad(4, 0, 8, 4, kWhite), other);
+    });
+    EXPECT_EQ(hex(p.at(1, 1)), hex(kBlue));
+    EXPECT_EQ(hex(p.at(5, 1)), hex(kGreen));
+    other->release();
+}
+
 // A batch may be drawn before batches queued ahead of it only where it
 // shares no pixel with them.
 TEST_F(Drawing, BatchesKeepTheirOrderWhereTheyOverlap) {

@@ -1,0 +1,231 @@
+// CommandQueueTest.cpp - the command queue on its own, with no GL: orders of
+// clears, draws and uses of render targets go through the queue into a model
+// of GL that keeps one row of pixels a surface, and must leave every surface
+// as carrying out each call at once would.
+#include "CommandQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace olt;
+
+namespace {
+
+constexpr int kWidth = 5;
+using Row = std::array<std::uint32_t, kWidth>;
+
+constexpr std::uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u,
+                        kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u;
+
+// Stands in for a texture: the queue only compares their addresses.
+struct Target {
+    Surface surface;
+};
+using Queue = CommandQueue<Target>;
+
+// Surfaces by framebuffer name: 0 the window, 1 to 3 the targets A to C.
+enum Name : GlName { W = 0, A = 1, B = 2, C = 3 };
+
+struct Op {
+    enum Kind { Clear, Draw, EndScene } kind;
+    Name surface;
+    std::uint32_t colour = 0;  // the clear's, or an untextured draw's
+    int x0 = 0, x1 = 0;        // the draw's pixels
+    int source = -1;           // the target a draw samples, 1:1; -1 for none
+};
+
+Op clear(Name s, std::uint32_t argb) { return Op{Op::Clear, s, argb}; }
+Op paint(Name s, int x0, int x1, std::uint32_t argb) { return Op{Op::Draw, s, argb, x0, x1}; }
+Op copy(Name s, int x0, int x1, Name from) { return Op{Op::Draw, s, 0, x0, x1, static_cast<int>(from)}; }
+Op end(Name s) { return Op{Op::EndScene, s}; }
+
+// What GL holds, and how many clears and draw calls reached it.
+struct Gl {
+    std::map<GlName, Row> rows{{W, Row{}}, {A, Row{}}, {B, Row{}}, {C, Row{}}};
+    int clears = 0;
+    int draws = 0;
+
+    void fill(GlName s, int x0, int x1, std::uint32_t colour, int source) {
+        for (int x = x0; x < x1; ++x) {
+            rows[s][static_cast<std::size_t>(x)] =
+                source < 0 ? colour : rows[static_cast<GlName>(source)][static_cast<std::size_t>(x)];
+        }
+    }
+    // Carries out a flush: each draw's quads cover the pixels whose centres they hold.
+    void run(const GpuVertex* v, std::size_t, const std::vector<Queue::Command>& commands) {
+        for (const Queue::Command& c : commands) {
+            const GlName s = c.state.surface.framebuffer;
+            if (c.clear) {
+                fill(s, 0, kWidth, c.argb, -1);
+                ++clears;
+                continue;
+            }
+            ++draws;
+            for (std::size_t i = c.drawFirst; i < c.drawFirst + c.count; i += 6) {
+                float lo = v[i].x, hi = v[i].x;
+                for (std::size_t k = i; k < i + 6; ++k) {
+                    lo = std::min(lo, v[k].x);
+                    hi = std::max(hi, v[k].x);
+                }
+                for (int x = 0; x < kWidth; ++x) {
+                    if (static_cast<float>(x) + 0.5f > lo && static_cast<float>(x) + 0.5f < hi) {
+                        fill(s, x, x + 1, v[i].colour,
+                             c.sampled != nullptr ? static_cast<int>(c.sampled->surface.framebuffer) : -1);
+                    }
+                }
+            }
+        }
+    }
+};
+
+// Goes through the queue as the engine's scenes do.
+struct Queued {
+    Queue queue;
+    Gl gl;
+    std::array<Target, 4> targets{{{Surface{W, kWidth, 1}}, {Surface{A, kWidth, 1}},
+                                   {Surface{B, kWidth, 1}}, {Surface{C, kWidth, 1}}}};
+
+    Target* target(Name s) { return s == W ? nullptr : &targets[s]; }
+    void apply(const Op& op) {
+        const Surface& surface = targets[op.surface].surface;
+        const auto send = [this](const GpuVertex* v, std::size_t n,
+                                 const std::vector<Queue::Command>& c) { gl.run(v, n, c); };
+        switch (op.kind) {
+        case Op::Clear: queue.clear(surface, target(op.surface), op.colour); break;
+        case Op::EndScene: queue.targetFinished(surface, send); break;
+        case Op::Draw: {
+            GpuVertex* v = queue.reserve(6);
+            ASSERT_NE(v, nullptr);
+            const auto x0 = static_cast<float>(op.x0), x1 = static_cast<float>(op.x1);
+            const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
+            for (int k = 0; k < 6; ++k) {
+                v[k] = GpuVertex{corners[k][0], corners[k][1], op.colour, corners[k][0] / kWidth,
+                                 corners[k][1], 0.0f, 0.0f};
+            }
+            DrawState state;
+            state.surface = surface;
+            state.blend = Blend::Off;
+            Target* sampled = nullptr;
+            if (op.source >= 0) {
+                sampled = &targets[static_cast<std::size_t>(op.source)];
+                state.texture = 100 + static_cast<GlName>(op.source);
+                state.shading = Shading::Texel;
+            }
+            queue.draw(state, 6, factsOf(v, 6, Affine{}), sampled, target(op.surface),
+                       op.x0 == 0 && op.x1 == kWidth);
+            break;
+        }
+        }
+    }
+};
+
+std::string hex(const Row& row) {
+    std::string s;
+    for (std::uint32_t p : row) {
+        char digits[12];
+        std::snprintf(digits, sizeof digits, " %08X", p);
+        s += digits;
+    }
+    return s;
+}
+
+struct OrderCase {
+    const char* name;
+    std::vector<Op> ops;  // inside one frame; the frame's end sends the rest
+    Row window;           // what the window must show
+    int clearsSent;       // -1: any number
+    int drawsSent;        // -1: any number
+};
+
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
+
+class Orders : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(Orders, LeaveEverySurfaceAsCallsCarriedOutAtOnceWould) {
+    const OrderCase& c = GetParam();
+    // What the targets hold from earlier frames.
+    Gl direct;
+    Queued queued;
+    for (Gl* gl : {&direct, &queued.gl}) {
+        gl->rows[W].fill(kBlack);
+        gl->rows[A].fill(kRed);
+        gl->rows[B].fill(kYellow);
+        gl->rows[C].fill(kBlack);
+    }
+    for (const Op& op : c.ops) {
+        if (op.kind == Op::Clear) direct.fill(op.surface, 0, kWidth, op.colour, -1);
+        if (op.kind == Op::Draw) direct.fill(op.surface, op.x0, op.x1, op.colour, op.source);
+        queued.apply(op);
+    }
+    queued.queue.flush([&](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& cs) {
+        queued.gl.run(v, n, cs);
+    });
+    EXPECT_EQ(direct.rows[W], c.window) << "the table's own expectation is wrong:" << hex(direct.rows[W]);
+    for (GlName s : {W, A, B, C}) {
+        EXPECT_EQ(queued.gl.rows[s], direct.rows[s])
+            << "surface " << s << ":" << hex(queued.gl.rows[s]) << ", expected" << hex(direct.rows[s]);
+    }
+    if (c.clearsSent >= 0) {
+        EXPECT_EQ(queued.gl.clears, c.clearsSent);
+    }
+    if (c.drawsSent >= 0) {
+        EXPECT_EQ(queued.gl.draws, c.drawsSent);
+    }
+    EXPECT_TRUE(queued.queue.empty());
+}
+
+Row all(std::uint32_t argb) {
+    Row r;
+    r.fill(argb);
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, Orders,
+    ::testing::Values(
+        // A cleared, shown, then painted over whole: the show sees the clear.
+        OrderCase{"ClearUseRepaint",
+                  {clear(A, kBlue), end(A), copy(W, 0, kWidth, A), paint(A, 0, kWidth, kGreen), end(A)},
+                  all(kBlue), 1, -1},
+        // Nothing sees the clear before the cover: it need not reach GL.
+        OrderCase{"ClearRepaintUse",
+                  {clear(A, kBlue), paint(A, 0, kWidth, kGreen), end(A), copy(W, 0, kWidth, A)},
+                  all(kGreen), 0, -1},
+        OrderCase{"ClearClear", {clear(A, kGreen), clear(A, kBlue), end(A), copy(W, 0, kWidth, A)},
+                  all(kBlue), 1, -1},
+        OrderCase{"UseBeforeClear",
+                  {copy(W, 0, kWidth, A), clear(A, kBlue), paint(A, 0, kWidth, kGreen), end(A),
+                   copy(W, 4, 5, A)},
+                  Row{kRed, kRed, kRed, kRed, kGreen}, 0, -1},
+        OrderCase{"ClearSampledByAnotherTarget",
+                  {clear(A, kBlue), end(A), copy(B, 0, kWidth, A), end(B), paint(A, 0, kWidth, kGreen),
+                   end(A), copy(W, 0, 1, B), copy(W, 1, kWidth, A)},
+                  Row{kBlue, kGreen, kGreen, kGreen, kGreen}, 1, -1},
+        OrderCase{"PartialRepaintKeepsTheClear",
+                  {clear(A, kBlue), paint(A, 0, 1, kGreen), end(A), copy(W, 0, kWidth, A)},
+                  Row{kGreen, kBlue, kBlue, kBlue, kBlue}, 1, -1},
+        // A's clear may wait while B is drawn, but not past the window's use of A.
+        OrderCase{"ClearWaitsWhileAnotherTargetIsDrawn",
+                  {clear(A, kBlue), end(A), clear(B, kRed), paint(B, 0, 1, kGreen), end(B),
+                   copy(W, 0, kWidth, A), copy(W, 0, 1, B)},
+                  Row{kGreen, kBlue, kBlue, kBlue, kBlue}, 2, -1},
+        OrderCase{"TargetsDrawnIntoEachOther",
+                  {clear(A, kGreen), end(A), copy(B, 0, 3, A), end(B), copy(A, 2, kWidth, B), end(A),
+                   copy(C, 0, kWidth, A), paint(B, 0, kWidth, kBlue), end(C), end(B),
+                   copy(W, 0, 3, C), copy(W, 3, kWidth, B)},
+                  Row{kGreen, kGreen, kGreen, kBlue, kBlue}, 1, -1},
+        // The last paint may join the first, past the copy it does not touch;
+        // the one over the copy must stay after it.
+        OrderCase{"DrawsJoinOnlyPastWhatTheyDoNotTouch",
+                  {paint(W, 0, 1, kRed), copy(W, 1, 3, B), paint(W, 4, 5, kGreen), paint(W, 2, 4, kBlue)},
+                  Row{kRed, kYellow, kBlue, kBlue, kGreen}, 0, 3}),
+    [](const ::testing::TestParamInfo<OrderCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
