@@ -19,6 +19,8 @@ public:
     // *size 0 when no directory holds the name or it cannot be read.
     void* load(const char* name, std::uint32_t* size) const;
     static void free(void* data);
+    // The search list, in order, each directory absolute and ending in '/'.
+    const std::vector<std::string>& directories() const { return directories_; }
 
     // Names come from data files: they may not leave the directories.
     static bool isSafeName(const char* name);

@@ -8,7 +8,10 @@
 #include "Engine.h"
 #include "GlTexture.h"
 #include "ImageDecoder.h"
+#include "Printable.h"
+#include "ResourceStore.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -255,6 +258,31 @@ void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* te
     });
 }
 
+void Graph_RenderQuad(oltTexture* texture, float x, float y, float width, float height,
+                      float rotation, std::uint32_t argb) {
+    guarded("Graph_RenderQuad", [&] {
+        Engine* e = initiated();
+        if (e == nullptr) {
+            return;
+        }
+        // Corners about the centre, turned as Graph_SetTransform turns
+        // (clockwise on screen); without a turn the sines are exactly 0.
+        const double radians = static_cast<double>(rotation) * 3.14159265358979323846 / 180.0;
+        const double c = rotation == 0.0f ? 1.0 : std::cos(radians);
+        const double s = rotation == 0.0f ? 0.0 : std::sin(radians);
+        const double cx = static_cast<double>(x) + width / 2.0, cy = static_cast<double>(y) + height / 2.0;
+        const auto corner = [&](double dx, double dy, float u, float v) {
+            return oltVertex{static_cast<float>(cx + dx * c - dy * s),
+                             static_cast<float>(cy + dx * s + dy * c), 0.0f, argb, u, v};
+        };
+        const double hw = width / 2.0, hh = height / 2.0;
+        const oltVertex tl = corner(-hw, -hh, 0, 0), tr = corner(hw, -hh, 1, 0);
+        const oltVertex br = corner(hw, hh, 1, 1), bl = corner(-hw, hh, 0, 1);
+        const oltVertex quad[6] = {tl, tr, br, tl, br, bl};
+        e->graphics().renderBatch(quad, 2, static_cast<GlTexture*>(texture), BLEND_NORMAL);
+    });
+}
+
 // ---------------------------------------------------------------- textures
 
 oltTexture* Texture_Create(int width, int height) {
@@ -275,6 +303,34 @@ oltTexture* Texture_CreateRenderTarget(int width, int height, bool, bool linear)
                    });
 }
 
+namespace {
+
+// The image in memory as a new texture; null with loadError set.
+oltTexture* decodeToTexture(Engine& e, const char* data, std::uint32_t size) {
+    ImageDecoder::Image image;
+    if (!ImageDecoder::decode(data, size, e.graphics().maxTextureSize(), image, loadError)) {
+        return nullptr;
+    }
+    oltTexture* texture =
+        e.graphics().createTexture(image.width(), image.height(), image.pixels(), false, false);
+    if (texture == nullptr) {
+        loadError = "the graphics driver could not make a " + std::to_string(image.width()) +
+                    " x " + std::to_string(image.height()) + " texture";
+    }
+    return texture;
+}
+
+// Where a name was looked for, for the line that says it was not found.
+std::string searched(const ResourceStore& resources) {
+    std::string list;
+    for (const std::string& directory : resources.directories()) {
+        list += (list.empty() ? "" : ", ") + directory;
+    }
+    return list.empty() ? "no resource directory was added (Resource_AddPath)" : "searched " + list;
+}
+
+}  // namespace
+
 oltTexture* Texture_Load(const char* data, std::uint32_t, std::uint32_t size) {
     return guarded("Texture_Load", static_cast<oltTexture*>(nullptr), [&]() -> oltTexture* {
         loadError.clear();
@@ -283,15 +339,35 @@ oltTexture* Texture_Load(const char* data, std::uint32_t, std::uint32_t size) {
             loadError = "the engine is not initiated";
             return nullptr;
         }
-        ImageDecoder::Image image;
-        if (!ImageDecoder::decode(data, size, e->graphics().maxTextureSize(), image, loadError)) {
-            return nullptr;
+        return decodeToTexture(*e, data, size);
+    });
+}
+
+oltTexture* Texture_LoadFile(const char* name) {
+    return guarded("Texture_LoadFile", static_cast<oltTexture*>(nullptr), [&]() -> oltTexture* {
+        loadError.clear();
+        Engine* e = initiated();
+        const std::string shown = name != nullptr ? "'" + printable(name, 200) + "'" : "a null name";
+        oltTexture* texture = nullptr;
+        if (e == nullptr) {
+            loadError = "the engine is not initiated";
+        } else if (name == nullptr || !ResourceStore::isSafeName(name)) {
+            loadError = shown + " is not a name inside the resource directories";
+        } else if (!e->resources().exists(name)) {
+            loadError = "no resource directory holds " + shown + " (" + searched(e->resources()) + ")";
+        } else {
+            std::uint32_t size = 0;
+            void* data = e->resources().load(name, &size);
+            if (data == nullptr) {
+                loadError = shown + " cannot be read";
+            } else {
+                texture = decodeToTexture(*e, static_cast<const char*>(data), size);
+                ResourceStore::free(data);
+                if (texture == nullptr) loadError = shown + ": " + loadError;
+            }
         }
-        oltTexture* texture = e->graphics().createTexture(image.width(), image.height(),
-                                                          image.pixels(), false, false);
         if (texture == nullptr) {
-            loadError = "the graphics driver could not make a " + std::to_string(image.width()) +
-                        " x " + std::to_string(image.height()) + " texture";
+            report("Texture_LoadFile", loadError.c_str());
         }
         return texture;
     });

@@ -13,9 +13,10 @@
 //  [x] The system clipboard's text.
 //  [x] Scenes on the screen and on render-target textures, nested; clearing,
 //      clipping rectangles, transforms (pivot, translation, rotation about z,
-//      scale); triangle batches in two blend modes, nearest or bilinear.
+//      scale); triangle batches in two blend modes, nearest or bilinear;
+//      a textured, tinted, turned quad in one call (Graph_RenderQuad).
 //  [x] Textures: blank, render targets, decoded from TGA, PNG, JPEG or BMP in
-//      memory; locked for the CPU.
+//      memory or from a file in the resource directories; locked for the CPU.
 //  [x] Resource directories searched for whole files.
 // Not implemented:
 //  [ ] Mipmaps (asked for, ignored); depth (z is ignored); more than one window.
@@ -274,6 +275,14 @@ void Graph_SetTransform(float pivotX, float pivotY, float translationX, float tr
 // texture draws untextured (white modulated by the vertex colour).
 void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* texture,
                        BLEND_MODE blend);
+// A sprite in one call: the whole texture (null: untextured) drawn into the
+// width x height rectangle whose top-left corner is (x, y), turned by
+// `rotation` degrees about the rectangle's centre (clockwise on screen), each
+// texel multiplied by the ARGB colour (0xFFFFFFFF leaves it as it is),
+// blended as BLEND_NORMAL, under the scene's clipping and transform. Unturned
+// at the texture's own size on whole pixels, texels land 1:1 on pixels.
+void Graph_RenderQuad(oltTexture* texture, float x, float y, float width, float height,
+                      float rotation, std::uint32_t argb);
 
 // ---------------------------------------------------------------- textures
 
@@ -289,8 +298,16 @@ oltTexture* Texture_CreateRenderTarget(int width, int height, bool mipmaps, bool
 // damaged or cut short, declare more pixels a side than the maximum texture
 // size (checked before anything is decoded), or memory runs out.
 oltTexture* Texture_Load(const char* data, std::uint32_t flags, std::uint32_t size);
-// Why the last Texture_Load gave null, in a few words ("the PNG file is cut
-// short"); "" after one that succeeded. Valid until the next Texture_Load.
+// An image file (TGA, PNG, JPEG, BMP) as a texture: the file of that name in
+// the first resource directory that holds it (Resource_AddPath; names as
+// Resource_Load takes them), decoded as Texture_Load decodes. Null when no
+// directory holds it, or it cannot be read or decoded: one line on stderr and
+// Texture_GetLoadError then say which file and why (the directories searched
+// for a missing one). Free it with release().
+oltTexture* Texture_LoadFile(const char* name);
+// Why the last Texture_Load or Texture_LoadFile gave null, in a few words
+// ("the PNG file is cut short"); "" after one that succeeded. Valid until
+// the next of them.
 const char* Texture_GetLoadError();
 
 // ---------------------------------------------------------------- resources

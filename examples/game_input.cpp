@@ -1,17 +1,22 @@
 // game_input.cpp - the input forwarding a game needs: every event goes to the
-// GUI first, and the game gets only what the GUI leaves. The arrow keys move
-// a square and a click on the playfield puts it there, but not while the
+// GUI first, and the game gets only what the GUI leaves. The arrow keys fly
+// a ship and a click on the playfield puts it there, but not while the
 // pointer is over a window or an edit box has the keyboard. On top of what
 // minimal.cpp forwards: the clipboard shortcuts, the wheel, strict UTF-8,
-// CEGUI's own pointer and a window the player may resize.
+// CEGUI's own pointer and a window the player may resize. The ship is a
+// picture (ship.png beside the program) drawn under the GUI with the engine's
+// two sprite calls, Texture_LoadFile and Graph_RenderQuad.
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <orlith/olt.h>
+#include <cmath>
 #include <string>
 
 namespace {
 
-float playerX = 400.0f, playerY = 450.0f;
+float playerX = 400.0f, playerY = 450.0f;  // the ship's centre
+float heading = 0.0f;  // degrees clockwise from up: where the ship last flew
+olt::oltTexture* ship = nullptr;  // null (no ship.png): a plain square instead
 bool held[256] = {};  // the keys the game has down
 
 // One code point of UTF-8 from s, its length in bytes returned (0 at the
@@ -96,13 +101,12 @@ void forwardInput(CEGUI::System& system, CEGUI::GUIContext& gui) {
     }
 }
 
-void drawPlayer() {
-    const std::uint32_t gold = 0xFFE0B040;
-    const float l = playerX - 16, r = playerX + 16, t = playerY - 16, b = playerY + 16;
-    const olt::oltVertex quad[6] = {{l, t, 0, gold, 0, 0}, {r, t, 0, gold, 0, 0},
-                                    {r, b, 0, gold, 0, 0}, {l, t, 0, gold, 0, 0},
-                                    {r, b, 0, gold, 0, 0}, {l, b, 0, gold, 0, 0}};
-    olt::Graph_RenderBatch(quad, 2, nullptr, olt::BLEND_NORMAL);
+// The ship, turned to its heading, over its shadow: the same picture tinted
+// translucent black. A quad is the whole texture, placed by its top-left corner.
+void drawShip() {
+    const std::uint32_t colour = ship ? 0xFFFFFFFF : 0xFFE0B040;  // no picture: a gold square
+    olt::Graph_RenderQuad(ship, playerX - 12, playerY - 12, 32, 32, heading, 0x60000000);
+    olt::Graph_RenderQuad(ship, playerX - 16, playerY - 16, 32, 32, heading, colour);
 }
 
 // What it throws ends the loop: the engine catches it, System_Start returns false.
@@ -114,11 +118,15 @@ bool frame() {
     system.injectTimePulse(elapsed);
     system.getDefaultGUIContext().injectTimePulse(elapsed);
     forwardInput(system, system.getDefaultGUIContext());
+    const int dx = held[olt::OLT_KEY_RIGHT] - held[olt::OLT_KEY_LEFT];
+    const int dy = held[olt::OLT_KEY_DOWN] - held[olt::OLT_KEY_UP];
     const float step = 200.0f * elapsed;  // pixels a second
-    playerX += step * (held[olt::OLT_KEY_RIGHT] - held[olt::OLT_KEY_LEFT]);
-    playerY += step * (held[olt::OLT_KEY_DOWN] - held[olt::OLT_KEY_UP]);
+    playerX += step * static_cast<float>(dx);
+    playerY += step * static_cast<float>(dy);
+    if (dx != 0 || dy != 0)
+        heading = static_cast<float>(std::atan2(dx, -dy) * 180.0 / 3.14159265358979323846);
     // The game draws first: the GUI leaves clipping and the transform set.
-    drawPlayer();
+    drawShip();
     system.renderAllGUIContexts();
     olt::Graph_EndScene();
     return false;
@@ -149,9 +157,14 @@ int main() {
         chat->setArea({0.02f, 0}, {0.02f, 0}, {0.45f, 0}, {0.3f, 0});
         chat->setText("Chat: click here to type");
         chat->createChild("TaharezLook/Editbox")->setArea({0, 20}, {1, -70}, {1, -40}, {0, 32});
+        // The program's own folder, where ship.png is: the engine takes a
+        // relative resource directory from the executable's folder.
+        olt::Resource_AddPath("./");
+        ship = olt::Texture_LoadFile("ship.png");  // null: the engine has said why
         ok = olt::System_Start();
     } catch (const CEGUI::Exception&) {  // CEGUI has printed it; CEGUI.log has more
     }
+    if (ship) ship->release();
     if (CEGUI::System::getSingletonPtr()) CEGUI::OrlithRenderer::destroySystem();
     olt::Engine_Release();
     return ok ? 0 : 1;

@@ -8,6 +8,8 @@
 #     files;
 #  3. find_package(Orlith) in a consumer, which must leave its variables alone,
 #     and one version in version.h, the CMake package and the .pc file;
+#     a consumer that loads a picture with Texture_LoadFile, draws it under
+#     a GUI window (its pixels checked) and finds docs/engine.md installed;
 #  4. the installed examples built both ways (CMake and pkg-config) with
 #     -Wall -Wextra -Werror, run headless with scripted input, their exit
 #     status and screenshots checked (the two ways must give the same pixels),
@@ -135,6 +137,28 @@ for example in minimal game_input; do
   compare -metric AE "$out/$example-cmake.png" "$out/$example-pkgconfig.png" null: 2> /dev/null \
     || fail "$example draws differently built through CMake and through pkg-config"
 done
+
+step "a picture loaded with Texture_LoadFile, drawn under the GUI (tests/install/sprite)"
+cmake -S "$root/tests/install/sprite" -B "$work/sprite" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_FLAGS="$warnings" | grep 'engine reference' || fail "the consumer did not find docs/engine.md"
+cmake --build "$work/sprite" > /dev/null
+(cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=3 ORLITH_SCREENSHOT="$out/sprite.png" \
+   "$work/sprite/sprite_under_gui" > /dev/null) || fail "sprite_under_gui ended with status $?"
+# Texel (i, j) of the 4 x 4 picture covers 16 x 16 pixels from (100 + 16i, 100 + 16j);
+# the window covers x from 132: the left half shows the texels exactly, the
+# right half the GUI over them.
+for j in 0 1 2 3; do
+  for i in 0 1 2 3; do
+    texel=$(convert "$root/tests/install/sprite/picture.png" -format "%[pixel:p{$i,$j}]" info: | sed 's/^srgb(\(.*\))$/srgba(\1,1)/')
+    drawn=$(pixel "$out/sprite.png" $((100 + 16 * i + 8)),$((100 + 16 * j + 8)))
+    if [ "$i" -lt 2 ]; then
+      [ "$drawn" = "$texel" ] || fail "texel $i,$j drew $drawn, not $texel"
+    else
+      [ "$drawn" != "$texel" ] || fail "texel $i,$j shows through the window"
+    fi
+  done
+done
+echo "  the texels left of the window exact, the window over the rest"
 
 step "the installed demo"
 (cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=30 ORLITH_SCREENSHOT="$out/demo.png" \

@@ -3,7 +3,9 @@
 // queue's handling of state changes.
 #include "EngineFixture.h"
 
+#include <array>
 #include <functional>
+#include <vector>
 
 using namespace olt;
 using namespace enginetest;
@@ -125,6 +127,67 @@ INSTANTIATE_TEST_SUITE_P(
         TransformCase{"ScaleAboutPivot", 4, 4, 0, 0, 0, 2, 3, 6, 5, 6, 4, 10, 10},
         // offset (2, 0), scaled (4, 0), turned (0, 4); the 4 x 2 marker turns to 2 x 4.
         TransformCase{"AllTogether", 8, 8, 1, -2, 90, 2, 1, 10, 8, 8, 8, 10, 12}),
+    enginetest::CaseName());
+
+// Graph_RenderQuad on a 2 x 2 texture red, green / blue, white, or on a
+// 2 x 1 one red, green, or untextured.
+struct QuadCase {
+    const char* name;
+    int texture;  // 0 none, 1 the 2 x 2, 2 the 2 x 1
+    float x, y, width, height, rotation;
+    std::uint32_t tint;
+    // Painted rectangles (x0, y0, x1, y1) and their colours; black elsewhere.
+    std::vector<std::array<int, 4>> rects;
+    std::vector<std::uint32_t> colours;
+};
+
+class Quads : public Drawing, public ::testing::WithParamInterface<QuadCase> {};
+
+TEST_P(Quads, DrawTheWholeTextureTurnedAndTintedInOneCall) {
+    const QuadCase& c = GetParam();
+    oltTexture* texture = nullptr;
+    if (c.texture == 1) {
+        texture = Texture_Create(2, 2);
+        writeTexture(texture, {kRed, kGreen, kBlue, kWhite});
+    } else if (c.texture == 2) {
+        texture = Texture_Create(2, 1);
+        writeTexture(texture, {kRed, kGreen});
+    }
+    const Pixels p = drawOn(kBlack, [&] {
+        Graph_RenderQuad(texture, c.x, c.y, c.width, c.height, c.rotation, c.tint);
+    });
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            std::uint32_t want = kBlack;
+            for (std::size_t i = 0; i < c.rects.size(); ++i) {
+                const auto& r = c.rects[i];
+                if (x >= r[0] && x < r[2] && y >= r[1] && y < r[3]) want = c.colours[i];
+            }
+            ASSERT_LE(channelDistance(p.at(x, y), want), 1)
+                << "(" << x << ", " << y << ") is " << hex(p.at(x, y)) << ", expected " << hex(want);
+        }
+    }
+    if (texture != nullptr) texture->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Quads,
+    ::testing::Values(
+        QuadCase{"TexelsOnPixels", 1, 4, 2, 2, 2, 0, kWhite,
+                 {{4, 2, 5, 3}, {5, 2, 6, 3}, {4, 3, 5, 4}, {5, 3, 6, 4}}, {kRed, kGreen, kBlue, kWhite}},
+        QuadCase{"Stretched", 1, 4, 2, 4, 4, 0, kWhite,
+                 {{4, 2, 6, 4}, {6, 2, 8, 4}, {4, 4, 6, 6}, {6, 4, 8, 6}}, {kRed, kGreen, kBlue, kWhite}},
+        // A quarter turn clockwise: the top-left texel goes to the top right.
+        QuadCase{"QuarterTurn", 1, 4, 2, 2, 2, 90, kWhite,
+                 {{5, 2, 6, 3}, {5, 3, 6, 4}, {4, 2, 5, 3}, {4, 3, 5, 4}}, {kRed, kGreen, kBlue, kWhite}},
+        // 4 x 2 about its centre (6, 5) stands 2 x 4: left half on top.
+        QuadCase{"QuarterTurnOfAWideQuad", 2, 4, 4, 4, 2, 90, kWhite,
+                 {{5, 3, 7, 5}, {5, 5, 7, 7}}, {kRed, kGreen}},
+        QuadCase{"HalfTurn", 2, 4, 4, 4, 2, 180, kWhite, {{4, 4, 6, 6}, {6, 4, 8, 6}}, {kGreen, kRed}},
+        QuadCase{"Tinted", 1, 0, 0, 2, 2, 0, 0xFF808080u,
+                 {{0, 0, 1, 1}, {1, 0, 2, 1}, {0, 1, 1, 2}, {1, 1, 2, 2}},
+                 {0xFF800000u, 0xFF008000u, 0xFF000080u, 0xFF808080u}},
+        QuadCase{"Untextured", 0, 3, 3, 5, 2, 0, 0xFF20C040u, {{3, 3, 8, 5}}, {0xFF20C040u}}),
     enginetest::CaseName());
 
 struct BlendCase {

@@ -293,6 +293,65 @@ TEST_F(Textures, NullImageDataGivesNull) {
     t->release();
 }
 
+// The file is found as Resource_Load finds names: in the first resource
+// directory that holds it.
+TEST_F(Textures, LoadFileDecodesTheFileTheResourceDirectoriesHold) {
+    enginetest::TempDir first, second;
+    second.write("ship.png", saved("PNG", 3, 2, kImage));
+    first.write("other.png", saved("PNG", 3, 2, kImage));
+    Resource_AddPath(first.path().c_str());
+    Resource_AddPath(second.path().c_str());
+    testing::internal::CaptureStderr();
+    oltTexture* t = Texture_LoadFile("ship.png");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(Texture_GetLoadError(), "");
+    EXPECT_EQ(readTexture(t).argb, kImage);
+    t->release();
+}
+
+struct LoadFileCase {
+    const char* name;
+    const char* file;   // the name asked for
+    const char* bytes;  // written as bad.png first; null for none
+    // Texture_GetLoadError, or its start when it ends in a space; the stderr
+    // line is "orlith: Texture_LoadFile: " and the whole of it.
+    const char* why;
+};
+
+class LoadFileFailures : public Textures, public ::testing::WithParamInterface<LoadFileCase> {};
+
+TEST_P(LoadFileFailures, GiveNullAndOneLineNamingTheFile) {
+    const LoadFileCase& c = GetParam();
+    enginetest::TempDir dir;
+    if (c.bytes != nullptr) dir.write("bad.png", c.bytes);
+    Resource_AddPath(dir.path().c_str());
+    std::string why = c.why;
+    if (const std::size_t at = why.find("DIR"); at != std::string::npos) why.replace(at, 3, dir.path());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Texture_LoadFile(c.file), nullptr);
+    const std::string error = Texture_GetLoadError();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "orlith: Texture_LoadFile: " + error + "\n");
+    if (why.back() == ' ') {  // the decoder's reason follows the name
+        EXPECT_EQ(error.rfind(why, 0), 0u) << error;
+        EXPECT_GT(error.size(), why.size()) << error;
+    } else {
+        EXPECT_EQ(error, why);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadFileFailures,
+    ::testing::Values(
+        LoadFileCase{"Missing", "ship.png", nullptr,
+                     "no resource directory holds 'ship.png' (searched DIR)"},
+        LoadFileCase{"LeavesTheDirectories", "../ship.png", nullptr,
+                     "'../ship.png' is not a name inside the resource directories"},
+        LoadFileCase{"Null", nullptr, nullptr, "a null name is not a name inside the resource directories"},
+        LoadFileCase{"NotAnImage", "bad.png", "words, not pixels",
+                     "'bad.png': "}),
+    enginetest::CaseName());
+
 // A PNG whose chunks are all there but whose image data is damaged reaches
 // libpng, which says why to the caller and not on stderr (SDL_image left
 // libpng's own handlers printing "libpng error: ..." lines).
