@@ -284,11 +284,11 @@ void GlTexture::unlock() {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-int GlTexture::getWidth(bool) {
+int GlTexture::getWidth(bool) const {
     return width_;
 }
 
-int GlTexture::getHeight(bool) {
+int GlTexture::getHeight(bool) const {
     return height_;
 }
 

@@ -34,11 +34,12 @@ public:
     // line on stderr, when GL cannot.
     bool create(const std::uint32_t* pixels);
 
-    void release() override;
-    std::uint32_t* lock(bool readOnly, int x, int y, int width, int height) override;
-    void unlock() override;
-    int getWidth(bool imageData) override;
-    int getHeight(bool imageData) override;
+    // What the Texture_ calls do once the handle is known to be this one.
+    void release();
+    std::uint32_t* lock(bool readOnly, int x, int y, int width, int height);
+    void unlock();
+    int getWidth(bool imageData) const;
+    int getHeight(bool imageData) const;
 
     // What draws sample.
     GLuint texture() const { return texture_; }

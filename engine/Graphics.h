@@ -82,6 +82,9 @@ public:
     GlTexture* createTexture(int width, int height, const std::uint32_t* pixels,
                              bool renderTarget, bool linear);
     void destroyTexture(GlTexture* texture);
+    // The engine's texture behind a handle, or null for a pointer it did not
+    // make or has released.
+    GlTexture* findTexture(const oltTexture* handle) const { return textures_.find(handle); }
     // Sends the queue when a command in it samples or draws into the texture.
     void flushIfUses(const GlTexture* texture);
     // Clears at once, past the queue: a new texture, and the queue's clears.

@@ -3,8 +3,6 @@
 
 #include "GlTexture.h"
 
-#include <algorithm>
-
 namespace olt {
 
 TextureRegistry::TextureRegistry() = default;
@@ -16,23 +14,22 @@ bool TextureRegistry::fits(int width, int height, bool renderTarget) const {
 }
 
 GlTexture* TextureRegistry::add(std::unique_ptr<GlTexture> texture) {
-    textures_.push_back(std::move(texture));
-    return textures_.back().get();
+    GlTexture* added = texture.get();
+    textures_.emplace(added, std::move(texture));
+    return added;
+}
+
+GlTexture* TextureRegistry::find(const oltTexture* handle) const {
+    const auto it = textures_.find(handle);
+    return it != textures_.end() ? it->second.get() : nullptr;
 }
 
 bool TextureRegistry::contains(const GlTexture* texture) const {
-    return std::any_of(textures_.begin(), textures_.end(),
-                       [texture](const std::unique_ptr<GlTexture>& t) { return t.get() == texture; });
+    return textures_.count(texture) != 0;
 }
 
 bool TextureRegistry::remove(const GlTexture* texture) {
-    auto it = std::find_if(textures_.begin(), textures_.end(),
-                           [texture](const std::unique_ptr<GlTexture>& t) { return t.get() == texture; });
-    if (it == textures_.end()) {
-        return false;
-    }
-    textures_.erase(it);
-    return true;
+    return textures_.erase(texture) != 0;
 }
 
 void TextureRegistry::clear() {

@@ -5,11 +5,12 @@
 #define ORLITH_TEXTURE_REGISTRY_H
 
 #include <memory>
-#include <vector>
+#include <unordered_map>
 
 namespace olt {
 
 class GlTexture;
+class oltTexture;
 
 class TextureRegistry {
 public:
@@ -28,6 +29,9 @@ public:
     bool fits(int width, int height, bool renderTarget) const;
 
     GlTexture* add(std::unique_ptr<GlTexture> texture);
+    // The texture behind a handle; null for any pointer that is not one of
+    // these (never made, or released), which is never read.
+    GlTexture* find(const oltTexture* handle) const;
     bool contains(const GlTexture* texture) const;
     // Destroys the texture; false when it is not one of these.
     bool remove(const GlTexture* texture);
@@ -35,7 +39,8 @@ public:
     void clear();
 
 private:
-    std::vector<std::unique_ptr<GlTexture>> textures_;
+    // By handle: every call that takes one looks it up.
+    std::unordered_map<const oltTexture*, std::unique_ptr<GlTexture>> textures_;
     int maxTextureSize_ = 0;
     int maxViewport_ = 0;
 };

@@ -56,6 +56,34 @@ void guarded(const char* function, Body body) noexcept {
 // Why the last Texture_Load gave null.
 std::string loadError;
 
+// The engine's texture behind a handle the caller gave, or null after one
+// line naming the call: a pointer the engine never made, or one it released
+// (the pointer is compared, never read). The same refusal made again at
+// once says nothing more, so a frame loop repeating a mistake does not fill
+// the log.
+GlTexture* checkedTexture(const char* function, const oltTexture* handle) noexcept {
+    static const char* lastFunction = nullptr;
+    static const oltTexture* lastHandle = nullptr;
+    Engine* e = Engine::instance();
+    GlTexture* texture = e != nullptr ? e->graphics().findTexture(handle) : nullptr;
+    if (texture == nullptr && (function != lastFunction || handle != lastHandle)) {
+        std::fprintf(stderr, "orlith: %s: %p is not a texture of this engine (%s)\n", function,
+                     static_cast<const void*>(handle),
+                     handle == nullptr ? "a null pointer"
+                     : e == nullptr    ? "no engine exists"
+                                       : "never made, or already released");
+        lastFunction = function;
+        lastHandle = handle;
+    }
+    return texture;
+}
+
+// For the calls where null means no texture: false after a refusal.
+bool optionalTexture(const char* function, const oltTexture* handle, GlTexture*& texture) noexcept {
+    texture = handle != nullptr ? checkedTexture(function, handle) : nullptr;
+    return handle == nullptr || texture != nullptr;
+}
+
 }  // namespace
 
 bool Engine_Create(int colourDepth) {
@@ -201,7 +229,9 @@ bool Clipboard_SetText(const char* text) {
 bool Graph_BeginScene(oltTexture* target) {
     return guarded("Graph_BeginScene", false, [&] {
         Engine* e = initiated();
-        return e != nullptr && e->graphics().beginScene(static_cast<GlTexture*>(target));
+        GlTexture* texture = nullptr;
+        return e != nullptr && optionalTexture("Graph_BeginScene", target, texture) &&
+               e->graphics().beginScene(texture);
     });
 }
 
@@ -251,9 +281,10 @@ void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* te
                        BLEND_MODE blend) {
     guarded("Graph_RenderBatch", [&] {
         if (Engine* e = initiated()) {
-            // Every oltTexture comes from this engine, so the cast is exact.
-            e->graphics().renderBatch(vertices, primitives, static_cast<GlTexture*>(texture),
-                                      blend);
+            GlTexture* checked = nullptr;
+            if (optionalTexture("Graph_RenderBatch", texture, checked)) {
+                e->graphics().renderBatch(vertices, primitives, checked, blend);
+            }
         }
     });
 }
@@ -262,7 +293,8 @@ void Graph_RenderQuad(oltTexture* texture, float x, float y, float width, float 
                       float rotation, std::uint32_t argb) {
     guarded("Graph_RenderQuad", [&] {
         Engine* e = initiated();
-        if (e == nullptr) {
+        GlTexture* checked = nullptr;
+        if (e == nullptr || !optionalTexture("Graph_RenderQuad", texture, checked)) {
             return;
         }
         // Corners about the centre, turned as Graph_SetTransform turns
@@ -279,7 +311,7 @@ void Graph_RenderQuad(oltTexture* texture, float x, float y, float width, float 
         const oltVertex tl = corner(-hw, -hh, 0, 0), tr = corner(hw, -hh, 1, 0);
         const oltVertex br = corner(hw, hh, 1, 1), bl = corner(-hw, hh, 0, 1);
         const oltVertex quad[6] = {tl, tr, br, tl, br, bl};
-        e->graphics().renderBatch(quad, 2, static_cast<GlTexture*>(texture), BLEND_NORMAL);
+        e->graphics().renderBatch(quad, 2, checked, BLEND_NORMAL);
     });
 }
 
@@ -375,6 +407,40 @@ oltTexture* Texture_LoadFile(const char* name) {
 
 const char* Texture_GetLoadError() {
     return loadError.c_str();
+}
+
+void Texture_Release(oltTexture* texture) {
+    guarded("oltTexture::release", [&] {
+        if (GlTexture* t = checkedTexture("oltTexture::release", texture)) {
+            t->release();
+        }
+    });
+}
+
+std::uint32_t* Texture_Lock(oltTexture* texture, bool readOnly, int x, int y, int width,
+                            int height) {
+    return guarded("oltTexture::lock", static_cast<std::uint32_t*>(nullptr), [&]() -> std::uint32_t* {
+        GlTexture* t = checkedTexture("oltTexture::lock", texture);
+        return t != nullptr ? t->lock(readOnly, x, y, width, height) : nullptr;
+    });
+}
+
+void Texture_Unlock(oltTexture* texture) {
+    guarded("oltTexture::unlock", [&] {
+        if (GlTexture* t = checkedTexture("oltTexture::unlock", texture)) {
+            t->unlock();
+        }
+    });
+}
+
+int Texture_GetWidth(oltTexture* texture, bool imageData) {
+    const GlTexture* t = checkedTexture("oltTexture::getWidth", texture);
+    return t != nullptr ? t->getWidth(imageData) : 0;
+}
+
+int Texture_GetHeight(oltTexture* texture, bool imageData) {
+    const GlTexture* t = checkedTexture("oltTexture::getHeight", texture);
+    return t != nullptr ? t->getHeight(imageData) : 0;
 }
 
 // ---------------------------------------------------------------- resources

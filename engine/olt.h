@@ -17,6 +17,8 @@
 //      a textured, tinted, turned quad in one call (Graph_RenderQuad).
 //  [x] Textures: blank, render targets, decoded from TGA, PNG, JPEG or BMP in
 //      memory or from a file in the resource directories; locked for the CPU.
+//      Every texture pointer a call receives is checked against the engine's
+//      own.
 //  [x] Resource directories searched for whole files.
 // Not implemented:
 //  [ ] Mipmaps (asked for, ignored); depth (z is ignored); more than one window.
@@ -157,26 +159,44 @@ static_assert(offsetof(oltVertex, x) == 0 && offsetof(oltVertex, y) == 4 &&
                   offsetof(oltVertex, u) == 16 && offsetof(oltVertex, v) == 20,
               "oltVertex layout is fixed");
 
-// An engine texture. Pixels are 32-bit ARGB (alpha in bits 24-31). The
-// engine creates it; only release() ends it.
+// An engine texture: a handle the engine makes and checks on every use.
+// Pixels are 32-bit ARGB (alpha in bits 24-31). Only release() ends it.
+// A pointer the engine did not make, or one already released, is refused by
+// every call that takes it: one "orlith: " line and the call's failure value
+// (the methods go through the Texture_ functions below, so no call reads
+// the memory behind a stale pointer).
+class oltTexture;
+
+// Frees the texture; the pointer is invalid afterwards.
+void Texture_Release(oltTexture* texture);
+// Maps the pixels for the CPU. A rectangle of all zeros means the whole
+// image. Returns the first pixel of the rectangle's top row, rows
+// getWidth(true) pixels apart, or null for a rectangle outside the image
+// or a texture already locked. The pixels are the texture's current ones,
+// drawn ones included. readOnly = false uploads the rectangle on unlock().
+std::uint32_t* Texture_Lock(oltTexture* texture, bool readOnly, int x, int y, int width,
+                            int height);
+void Texture_Unlock(oltTexture* texture);
+// imageData = false: the texture's size; true: the size of the image data
+// in it (never larger). 0 for a refused pointer.
+int Texture_GetWidth(oltTexture* texture, bool imageData);
+int Texture_GetHeight(oltTexture* texture, bool imageData);
+
 class oltTexture {
 public:
-    // Frees the texture; the pointer is invalid afterwards.
-    virtual void release() = 0;
-    // Maps the pixels for the CPU. A rectangle of all zeros means the whole
-    // image. Returns the first pixel of the rectangle's top row, rows
-    // getWidth(true) pixels apart, or null for a rectangle outside the image
-    // or a texture already locked. The pixels are the texture's current ones,
-    // drawn ones included. readOnly = false uploads the rectangle on unlock().
-    virtual std::uint32_t* lock(bool readOnly, int x, int y, int width, int height) = 0;
-    virtual void unlock() = 0;
-    // imageData = false: the texture's size; true: the size of the image data
-    // in it (never larger).
-    virtual int getWidth(bool imageData) = 0;
-    virtual int getHeight(bool imageData) = 0;
+    void release() { Texture_Release(this); }
+    std::uint32_t* lock(bool readOnly, int x, int y, int width, int height) {
+        return Texture_Lock(this, readOnly, x, y, width, height);
+    }
+    void unlock() { Texture_Unlock(this); }
+    int getWidth(bool imageData) { return Texture_GetWidth(this, imageData); }
+    int getHeight(bool imageData) { return Texture_GetHeight(this, imageData); }
 
 protected:
+    oltTexture() = default;
     ~oltTexture() = default;
+    oltTexture(const oltTexture&) = default;
+    oltTexture& operator=(const oltTexture&) = default;
 };
 
 // ---------------------------------------------------------------- engine
@@ -254,9 +274,9 @@ bool Clipboard_SetText(const char* text);
 // Scenes nest: a target scene may begin inside the screen's scene or outside
 // any frame, and ending it returns drawing to the scene around it, with that
 // scene's clipping and transform. A scene starts with clipping off and the
-// identity transform. False for a texture that is not a render target, and
-// for the screen inside another scene (it is always the outermost). Scenes a
-// frame leaves open end with the frame.
+// identity transform. False for a texture that is not a render target or
+// is refused (see oltTexture), and for the screen inside another scene (it
+// is always the outermost). Scenes a frame leaves open end with the frame.
 bool Graph_BeginScene(oltTexture* target);
 void Graph_EndScene();
 // Fills the whole current target, ignoring clipping, with an ARGB colour.
@@ -272,7 +292,8 @@ void Graph_DisableClipping();
 void Graph_SetTransform(float pivotX, float pivotY, float translationX, float translationY,
                         float rotation, float scaleX, float scaleY);
 // Draws `primitives` triangles from vertices[0 .. 3 * primitives). A null
-// texture draws untextured (white modulated by the vertex colour).
+// texture draws untextured (white modulated by the vertex colour); a refused
+// one (see oltTexture) draws nothing.
 void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* texture,
                        BLEND_MODE blend);
 // A sprite in one call: the whole texture (null: untextured) drawn into the

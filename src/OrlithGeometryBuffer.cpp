@@ -85,8 +85,8 @@ void OrlithGeometryBuffer::draw() const {
                 clipping = batch.clipped;
             }
             const olt::oltVertex* first = d_vertices.empty() ? nullptr : d_vertices.data() + offset;
-            olt::Graph_RenderBatch(first, static_cast<int>(batch.vertexCount / 3), batch.texture,
-                                   blend);
+            olt::Graph_RenderBatch(first, static_cast<int>(batch.vertexCount / 3),
+                                   batch.texture ? batch.texture->getOrlithTexture() : nullptr, blend);
             offset += batch.vertexCount;
         }
     }
@@ -106,7 +106,9 @@ void OrlithGeometryBuffer::setClippingRegion(const Rectf& region) { d_clipRegion
 void OrlithGeometryBuffer::appendVertex(const Vertex& vertex) { appendGeometry(&vertex, 1); }
 
 void OrlithGeometryBuffer::appendGeometry(const Vertex* const vertices, uint count) {
-    olt::oltTexture* const texture = d_activeTexture ? d_activeTexture->getOrlithTexture() : nullptr;
+    // A texture with nothing in it yet draws untextured, as no texture does.
+    OrlithTexture* const texture =
+        d_activeTexture && d_activeTexture->getOrlithTexture() ? d_activeTexture : nullptr;
     const bool newBatch = d_batches.empty() || d_batches.back().texture != texture ||
                           d_batches.back().clipped != d_clippingActive;
     // Room first, so that running out of memory leaves the buffer as it was

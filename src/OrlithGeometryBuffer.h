@@ -41,10 +41,11 @@ public:
     bool isClippingActive() const override;
 
 private:
-    // A run of consecutive vertices drawn with one engine texture and one
-    // clipping flag.
+    // A run of consecutive vertices drawn with one texture and one clipping
+    // flag. The engine texture is looked up as the batch is drawn: a texture
+    // target's resize replaces its engine texture under the same texture.
     struct BatchInfo {
-        olt::oltTexture* texture;  // null: untextured; not owned
+        OrlithTexture* texture;  // null: untextured; not owned
         uint vertexCount;
         bool clipped;
     };

@@ -7,7 +7,10 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <ostream>
 #include <fstream>
 #include <sstream>
 
@@ -123,6 +126,97 @@ TEST_F(Textures, BadLocksGiveNull) {
     EXPECT_NE(t->lock(true, 0, 0, 0, 0), nullptr);
     t->unlock();
     t->release();
+}
+
+// ---------------------------------------------------------------- handles
+
+struct HandleCase {
+    const char* name;
+    const char* function;  // as the refusal names it
+    // Hands the pointer to the call; true when it gave its failure value.
+    std::function<bool(oltTexture*, oltTexture* target)> refused;
+};
+
+void PrintTo(const HandleCase& c, std::ostream* out) { *out << c.name; }
+
+class ForeignHandles : public Textures, public ::testing::WithParamInterface<HandleCase> {};
+
+// Neither a pointer the engine never made nor one it released is read: each
+// call refuses it with one line (a repeat of the same refusal adds none) and
+// its failure value, and the engine carries on.
+TEST_P(ForeignHandles, AreRefusedWithOneLineAndTheFailureValue) {
+    const HandleCase& c = GetParam();
+    oltTexture* target = Texture_CreateRenderTarget(4, 4, false, false);
+    oltTexture* released = Texture_Create(2, 2);
+    ASSERT_TRUE(target && released);
+    released->release();
+    alignas(64) static unsigned char madeUp[256];
+    std::memset(madeUp, 0xA5, sizeof madeUp);
+    for (oltTexture* bad : {reinterpret_cast<oltTexture*>(madeUp), released}) {
+        writeTexture(target, std::vector<std::uint32_t>(16, enginetest::kBlack));
+        testing::internal::CaptureStderr();
+        const bool first = c.refused(bad, target);
+        const bool again = c.refused(bad, target);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(first && again) << (bad == released ? "released" : "made up");
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(std::string("orlith: ") + c.function + ": "), std::string::npos) << err;
+        EXPECT_NE(err.find("is not a texture of this engine"), std::string::npos) << err;
+    }
+    EXPECT_EQ(target->getWidth(false), 4);
+    target->release();
+}
+
+// Draws into the target with the texture; true when nothing landed.
+bool drawsNothing(oltTexture* texture, oltTexture* target) {
+    Graph_BeginScene(target);
+    enginetest::draw(enginetest::quad(0, 0, 4, 4, enginetest::kRed), texture);
+    Graph_EndScene();
+    return readTexture(target).at(1, 1) == enginetest::kBlack;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ForeignHandles,
+    ::testing::Values(
+        HandleCase{"BeginScene", "Graph_BeginScene",
+                   [](oltTexture* bad, oltTexture*) { return !Graph_BeginScene(bad); }},
+        HandleCase{"RenderBatch", "Graph_RenderBatch", drawsNothing},
+        HandleCase{"RenderQuad", "Graph_RenderQuad",
+                   [](oltTexture* bad, oltTexture* target) {
+                       Graph_BeginScene(target);
+                       Graph_RenderQuad(bad, 0, 0, 4, 4, 0, enginetest::kRed);
+                       Graph_EndScene();
+                       return readTexture(target).at(1, 1) == enginetest::kBlack;
+                   }},
+        HandleCase{"Release", "oltTexture::release",
+                   [](oltTexture* bad, oltTexture* target) {
+                       bad->release();
+                       return target->getWidth(false) == 4;
+                   }},
+        HandleCase{"Lock", "oltTexture::lock",
+                   [](oltTexture* bad, oltTexture*) { return bad->lock(false, 0, 0, 0, 0) == nullptr; }},
+        HandleCase{"Unlock", "oltTexture::unlock",
+                   [](oltTexture* bad, oltTexture*) {
+                       bad->unlock();
+                       return true;
+                   }},
+        HandleCase{"GetWidth", "oltTexture::getWidth",
+                   [](oltTexture* bad, oltTexture*) { return bad->getWidth(false) == 0; }},
+        HandleCase{"GetHeight", "oltTexture::getHeight",
+                   [](oltTexture* bad, oltTexture*) { return bad->getHeight(true) == 0; }}),
+    enginetest::CaseName());
+
+// Engine_Release frees every texture: a handle kept past it is refused too.
+TEST_F(Textures, ATextureReleasedAfterTheEngineIsRefused) {
+    oltTexture* t = Texture_Create(2, 2);
+    ASSERT_NE(t, nullptr);
+    Engine_Release();
+    created_ = false;
+    testing::internal::CaptureStderr();
+    t->release();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("oltTexture::release: "), std::string::npos) << err;
+    EXPECT_NE(err.find("no engine exists"), std::string::npos) << err;
 }
 
 // ---------------------------------------------------------------- decoding

@@ -21,13 +21,14 @@ public:
     RecordedTexture(const RecordedTexture&) = delete;
     RecordedTexture& operator=(const RecordedTexture&) = delete;
 
-    // olt::oltTexture. A released texture is kept (so releases can be
-    // counted) but any further use of it is recorded as an error.
-    void release() override;
-    std::uint32_t* lock(bool readOnly, int x, int y, int width, int height) override;
-    void unlock() override;
-    int getWidth(bool imageData) override;
-    int getHeight(bool imageData) override;
+    // What the Texture_ calls (olt::oltTexture's methods) do. A released
+    // texture is kept (so releases can be counted) but any further use of it
+    // is recorded as an error.
+    void release();
+    std::uint32_t* lock(bool readOnly, int x, int y, int width, int height);
+    void unlock();
+    int getWidth(bool imageData);
+    int getHeight(bool imageData);
 
     int id() const { return id_; }
     // "tex#<id>", as the log names it.

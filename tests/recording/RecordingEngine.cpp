@@ -163,6 +163,14 @@ std::string RecordingEngine::describe(olt::oltTexture* texture, RecordedTexture*
     return "tex#?";
 }
 
+RecordedTexture* RecordingEngine::own(olt::oltTexture* texture) {
+    for (const auto& t : textures_) {
+        if (t.get() == texture) return t.get();
+    }
+    error("method called on a foreign texture pointer");
+    return nullptr;
+}
+
 RecordedTexture* RecordingEngine::makeTexture(int width, int height, bool renderTarget) {
     TextureSize size{width, height, width, height};
     if (!sizes_.empty()) {
@@ -442,6 +450,30 @@ oltTexture* Texture_Load(const char* data, std::uint32_t flags, std::uint32_t si
     if (!rec::imageSize(reinterpret_cast<const unsigned char*>(data), size, w, h)) return nullptr;
     e.loadError_.clear();
     return e.makeTexture(w, h, false);
+}
+
+void Texture_Release(oltTexture* texture) {
+    if (rec::RecordedTexture* t = engine().own(texture)) t->release();
+}
+
+std::uint32_t* Texture_Lock(oltTexture* texture, bool readOnly, int x, int y, int width,
+                            int height) {
+    rec::RecordedTexture* t = engine().own(texture);
+    return t ? t->lock(readOnly, x, y, width, height) : nullptr;
+}
+
+void Texture_Unlock(oltTexture* texture) {
+    if (rec::RecordedTexture* t = engine().own(texture)) t->unlock();
+}
+
+int Texture_GetWidth(oltTexture* texture, bool imageData) {
+    rec::RecordedTexture* t = engine().own(texture);
+    return t ? t->getWidth(imageData) : 0;
+}
+
+int Texture_GetHeight(oltTexture* texture, bool imageData) {
+    rec::RecordedTexture* t = engine().own(texture);
+    return t ? t->getHeight(imageData) : 0;
 }
 
 // A query about the last Texture_Load, which the log already shows.

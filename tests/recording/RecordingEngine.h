@@ -98,6 +98,9 @@ public:
     bool fails(const std::string& function);
     // Names a texture argument and reports foreign or released ones.
     std::string describe(olt::oltTexture* texture, RecordedTexture** recorded = nullptr);
+    // The texture a method was called on, released ones included; null,
+    // recorded as an error, for a pointer this engine did not make.
+    RecordedTexture* own(olt::oltTexture* texture);
     void error(const std::string& message) { errors_.push_back(message); }
     RecordedTexture* makeTexture(int width, int height, bool renderTarget);
 

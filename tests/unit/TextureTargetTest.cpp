@@ -124,6 +124,18 @@ TEST_F(TextureTargetTest, KeepsOneTextureObjectAcrossResizes) {
     EXPECT_EQ(engine.liveTextures(), 1);
 }
 
+// CEGUI may draw a buffer filled before the resize before it fills it again.
+TEST_F(TextureTargetTest, ABufferFilledBeforeAResizeDrawsTheNewEngineTexture) {
+    CEGUI::OrlithGeometryBuffer buffer;
+    buffer.setClippingRegion(Rectf(0, 0, 10, 10));
+    buffer.setActiveTexture(&target->getTexture());
+    buffer.appendGeometry(std::vector<CEGUI::Vertex>(3, unit::vertex(0, 0)).data(), 3);
+    target->declareRenderSize(Sizef(300, 200));
+    engine.clearLog();
+    buffer.draw();
+    EXPECT_EQ(engine.logOf({"Graph_RenderBatch"}), Log{"Graph_RenderBatch(1, tex#2, 0)"});
+}
+
 TEST_F(TextureTargetTest, DrawsIntoItsOwnSceneBetweenActivateAndDeactivate) {
     CEGUI::OrlithGeometryBuffer buffer;
     buffer.appendGeometry(std::vector<CEGUI::Vertex>(3, unit::vertex(0, 0)).data(), 3);
