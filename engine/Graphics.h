@@ -54,6 +54,7 @@ public:
     void finish();
 
     bool beginScene(GlTexture* target);
+    bool inScene() const { return !scenes_.empty(); }
     void endScene();
     void clear(std::uint32_t argb);
     void setClipping(int x, int y, int width, int height) { scenes_.setClipping(x, y, width, height); }

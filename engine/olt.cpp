@@ -1,8 +1,10 @@
 // olt.cpp - the flat olt interface over the engine object. Calls made with
-// no engine, or before System_Initiate where they need it, do nothing and
-// return the type's empty value. No call lets an exception out: its caller
-// may be C, or CEGUI half way through a load; a failure (std::bad_alloc,
-// mostly) is one stderr line and the call's failure value.
+// no engine, before System_Initiate where they need it, or outside a scene
+// where they draw, do nothing but say so (once per engine and mistake) and
+// return the type's empty value; queries (states, input, the timer) answer
+// 0 quietly. No call lets an exception out: its caller may be C, or CEGUI
+// half way through a load; a failure (std::bad_alloc, mostly) is one stderr
+// line and the call's failure value.
 #include "olt.h"
 
 #include "Engine.h"
@@ -14,19 +16,56 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <set>
 #include <string>
 
 namespace olt {
 
 namespace {
 
-Engine* initiated() {
-    Engine* engine = Engine::instance();
-    return engine != nullptr && engine->initiated() ? engine : nullptr;
-}
-
 void report(const char* function, const char* what) noexcept {
     std::fprintf(stderr, "orlith: %s: %s\n", function, what);
+}
+
+// A call in the wrong order is said once per mistake while an engine lives
+// (or while none does), naming the first call that made it: a frame that
+// forgets its scene would otherwise say so sixty times a second.
+std::set<std::string> said;
+
+void sayOnce(const char* function, const char* what) {
+    if (said.insert(what).second) {
+        report(function, what);
+    }
+}
+
+// The engine, or null after one line saying what to call first.
+Engine* created(const char* function) {
+    Engine* engine = Engine::instance();
+    if (engine == nullptr) {
+        sayOnce(function, "there is no engine: call Engine_Create first (or it was released)");
+    }
+    return engine;
+}
+
+// The engine once System_Initiate has opened its window, or null after one
+// line saying what to call first.
+Engine* initiated(const char* function) {
+    Engine* engine = created(function);
+    if (engine != nullptr && !engine->initiated()) {
+        sayOnce(function, "the engine is not initiated: call System_Initiate first");
+        return nullptr;
+    }
+    return engine;
+}
+
+// The initiated engine with a scene open to draw into, or null after one line.
+Engine* drawing(const char* function) {
+    Engine* engine = initiated(function);
+    if (engine != nullptr && !engine->graphics().inScene()) {
+        sayOnce(function, "no scene is open: call Graph_BeginScene first; nothing is drawn outside a scene");
+        return nullptr;
+    }
+    return engine;
 }
 
 // Runs the body; an exception becomes a message and the failure value.
@@ -87,37 +126,58 @@ bool optionalTexture(const char* function, const oltTexture* handle, GlTexture*&
 }  // namespace
 
 bool Engine_Create(int colourDepth) {
-    return guarded("Engine_Create", false, [&] { return Engine::create(colourDepth); });
+    return guarded("Engine_Create", false, [&] {
+        const bool made = Engine::create(colourDepth);
+        if (made) {
+            said.clear();  // a new engine hears of its own mistakes
+        }
+        return made;
+    });
 }
 
 void Engine_Release() {
-    guarded("Engine_Release", [] { Engine::destroy(); });
+    guarded("Engine_Release", [] {
+        // Freed under its own loop, the engine would return into freed memory.
+        if (Engine* e = Engine::instance(); e != nullptr && e->running()) {
+            sayOnce("Engine_Release", "refused while System_Start runs: end the loop (the frame "
+                                      "function returns true) and release after System_Start returns");
+            return;
+        }
+        Engine::destroy();
+        said.clear();
+    });
 }
 
 void System_SetState(OLT_STATE_CHAR state, const char* value) {
     guarded("System_SetState", [&] {
-        if (Engine* e = Engine::instance(); e != nullptr && state == OLT_CHAR_WINDOW_TITLE) {
+        if (Engine* e = created("System_SetState"); e != nullptr && state == OLT_CHAR_WINDOW_TITLE) {
             e->setTitle(value);
         }
     });
 }
 
 void System_SetState(OLT_STATE_BOOL_FUN state, oltBoolFunction value) {
-    if (Engine* e = Engine::instance(); e != nullptr && state == OLT_BOOL_FUN_FRAME) {
-        e->setFrameFunction(value);
-    }
+    guarded("System_SetState", [&] {
+        if (Engine* e = created("System_SetState"); e != nullptr && state == OLT_BOOL_FUN_FRAME) {
+            e->setFrameFunction(value);
+        }
+    });
 }
 
 void System_SetState(OLT_STATE_INT state, int value) {
-    if (Engine* e = Engine::instance()) {
-        e->setState(state, value);
-    }
+    guarded("System_SetState", [&] {
+        if (Engine* e = created("System_SetState")) {
+            e->setState(state, value);
+        }
+    });
 }
 
 void System_SetState(OLT_STATE_BOOL state, bool value) {
-    if (Engine* e = Engine::instance()) {
-        e->setState(state, value);
-    }
+    guarded("System_SetState", [&] {
+        if (Engine* e = created("System_SetState")) {
+            e->setState(state, value);
+        }
+    });
 }
 
 int System_GetState(OLT_STATE_INT state) {
@@ -132,14 +192,18 @@ bool System_GetState(OLT_STATE_BOOL state) {
 
 bool System_Initiate() {
     return guarded("System_Initiate", false, [] {
-        Engine* e = Engine::instance();
+        Engine* e = created("System_Initiate");
         return e != nullptr && e->initiate();
     });
 }
 
 bool System_Start() {
     return guarded("System_Start", false, [] {
-        Engine* e = Engine::instance();
+        Engine* e = created("System_Start");
+        if (e != nullptr && e->running()) {
+            sayOnce("System_Start", "the loop runs already: System_Start was called from the frame function");
+            return false;
+        }
         return e != nullptr && e->start();
     });
 }
@@ -215,12 +279,12 @@ void Input_SetTextInputRect(int x, int y, int width, int height) {
 // ---------------------------------------------------------------- clipboard
 
 const char* Clipboard_GetText() {
-    Engine* e = initiated();
+    Engine* e = initiated("Clipboard_GetText");
     return e != nullptr ? e->clipboardText() : "";
 }
 
 bool Clipboard_SetText(const char* text) {
-    Engine* e = initiated();
+    Engine* e = initiated("Clipboard_SetText");
     return e != nullptr && e->setClipboardText(text);
 }
 
@@ -228,16 +292,28 @@ bool Clipboard_SetText(const char* text) {
 
 bool Graph_BeginScene(oltTexture* target) {
     return guarded("Graph_BeginScene", false, [&] {
-        Engine* e = initiated();
+        Engine* e = initiated("Graph_BeginScene");
         GlTexture* texture = nullptr;
-        return e != nullptr && optionalTexture("Graph_BeginScene", target, texture) &&
-               e->graphics().beginScene(texture);
+        if (e == nullptr || !optionalTexture("Graph_BeginScene", target, texture)) {
+            return false;
+        }
+        if (texture == nullptr && e->graphics().inScene()) {
+            sayOnce("Graph_BeginScene", "the screen's scene is the outermost: end the scenes open "
+                                        "(Graph_EndScene) before beginning it");
+            return false;
+        }
+        if (texture != nullptr && !texture->isRenderTarget()) {
+            sayOnce("Graph_BeginScene", "the texture is not a render target "
+                                        "(Texture_CreateRenderTarget makes one)");
+            return false;
+        }
+        return e->graphics().beginScene(texture);
     });
 }
 
 void Graph_EndScene() {
     guarded("Graph_EndScene", [] {
-        if (Engine* e = initiated()) {
+        if (Engine* e = drawing("Graph_EndScene")) {
             e->graphics().endScene();
         }
     });
@@ -245,7 +321,7 @@ void Graph_EndScene() {
 
 void Graph_Clear(std::uint32_t argb) {
     guarded("Graph_Clear", [&] {
-        if (Engine* e = initiated()) {
+        if (Engine* e = drawing("Graph_Clear")) {
             e->graphics().clear(argb);
         }
     });
@@ -253,7 +329,7 @@ void Graph_Clear(std::uint32_t argb) {
 
 void Graph_SetClipping(int x, int y, int width, int height) {
     guarded("Graph_SetClipping", [&] {
-        if (Engine* e = initiated()) {
+        if (Engine* e = drawing("Graph_SetClipping")) {
             e->graphics().setClipping(x, y, width, height);
         }
     });
@@ -261,7 +337,7 @@ void Graph_SetClipping(int x, int y, int width, int height) {
 
 void Graph_DisableClipping() {
     guarded("Graph_DisableClipping", [] {
-        if (Engine* e = initiated()) {
+        if (Engine* e = drawing("Graph_DisableClipping")) {
             e->graphics().disableClipping();
         }
     });
@@ -270,7 +346,7 @@ void Graph_DisableClipping() {
 void Graph_SetTransform(float pivotX, float pivotY, float translationX, float translationY,
                         float rotation, float scaleX, float scaleY) {
     guarded("Graph_SetTransform", [&] {
-        if (Engine* e = initiated()) {
+        if (Engine* e = drawing("Graph_SetTransform")) {
             e->graphics().setTransform(pivotX, pivotY, translationX, translationY, rotation,
                                        scaleX, scaleY);
         }
@@ -280,7 +356,7 @@ void Graph_SetTransform(float pivotX, float pivotY, float translationX, float tr
 void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* texture,
                        BLEND_MODE blend) {
     guarded("Graph_RenderBatch", [&] {
-        if (Engine* e = initiated()) {
+        if (Engine* e = drawing("Graph_RenderBatch")) {
             GlTexture* checked = nullptr;
             if (optionalTexture("Graph_RenderBatch", texture, checked)) {
                 e->graphics().renderBatch(vertices, primitives, checked, blend);
@@ -292,7 +368,7 @@ void Graph_RenderBatch(const oltVertex* vertices, int primitives, oltTexture* te
 void Graph_RenderQuad(oltTexture* texture, float x, float y, float width, float height,
                       float rotation, std::uint32_t argb) {
     guarded("Graph_RenderQuad", [&] {
-        Engine* e = initiated();
+        Engine* e = drawing("Graph_RenderQuad");
         GlTexture* checked = nullptr;
         if (e == nullptr || !optionalTexture("Graph_RenderQuad", texture, checked)) {
             return;
@@ -319,7 +395,7 @@ void Graph_RenderQuad(oltTexture* texture, float x, float y, float width, float 
 
 oltTexture* Texture_Create(int width, int height) {
     return guarded("Texture_Create", static_cast<oltTexture*>(nullptr), [&]() -> oltTexture* {
-        Engine* e = initiated();
+        Engine* e = initiated("Texture_Create");
         return e != nullptr ? e->graphics().createTexture(width, height, nullptr, false, false)
                             : nullptr;
     });
@@ -328,7 +404,7 @@ oltTexture* Texture_Create(int width, int height) {
 oltTexture* Texture_CreateRenderTarget(int width, int height, bool, bool linear) {
     return guarded("Texture_CreateRenderTarget", static_cast<oltTexture*>(nullptr),
                    [&]() -> oltTexture* {
-                       Engine* e = initiated();
+                       Engine* e = initiated("Texture_CreateRenderTarget");
                        return e != nullptr ? e->graphics().createTexture(width, height, nullptr,
                                                                          true, linear)
                                            : nullptr;
@@ -366,7 +442,7 @@ std::string searched(const ResourceStore& resources) {
 oltTexture* Texture_Load(const char* data, std::uint32_t, std::uint32_t size) {
     return guarded("Texture_Load", static_cast<oltTexture*>(nullptr), [&]() -> oltTexture* {
         loadError.clear();
-        Engine* e = initiated();
+        Engine* e = initiated("Texture_Load");
         if (e == nullptr) {
             loadError = "the engine is not initiated";
             return nullptr;
@@ -378,7 +454,9 @@ oltTexture* Texture_Load(const char* data, std::uint32_t, std::uint32_t size) {
 oltTexture* Texture_LoadFile(const char* name) {
     return guarded("Texture_LoadFile", static_cast<oltTexture*>(nullptr), [&]() -> oltTexture* {
         loadError.clear();
-        Engine* e = initiated();
+        // Says every failure itself, the engine's absence included.
+        Engine* e = Engine::instance();
+        e = e != nullptr && e->initiated() ? e : nullptr;
         const std::string shown = name != nullptr ? "'" + printable(name, 200) + "'" : "a null name";
         oltTexture* texture = nullptr;
         if (e == nullptr) {
@@ -447,7 +525,7 @@ int Texture_GetHeight(oltTexture* texture, bool imageData) {
 
 void Resource_AddPath(const char* directory) {
     guarded("Resource_AddPath", [&] {
-        if (Engine* e = Engine::instance()) {
+        if (Engine* e = created("Resource_AddPath")) {
             e->resources().addPath(directory);
         }
     });
@@ -455,7 +533,7 @@ void Resource_AddPath(const char* directory) {
 
 bool Resource_IsExist(const char* name) {
     return guarded("Resource_IsExist", false, [&] {
-        Engine* e = Engine::instance();
+        Engine* e = created("Resource_IsExist");
         return e != nullptr && e->resources().exists(name);
     });
 }
@@ -465,7 +543,7 @@ void* Resource_Load(const char* name, std::uint32_t* size) {
         *size = 0;
     }
     return guarded("Resource_Load", static_cast<void*>(nullptr), [&]() -> void* {
-        Engine* e = Engine::instance();
+        Engine* e = created("Resource_Load");
         return e != nullptr ? e->resources().load(name, size) : nullptr;
     });
 }
