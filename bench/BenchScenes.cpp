@@ -2,6 +2,8 @@
 // added to with CEGUI calls only.
 #include "BenchScenes.h"
 
+#include "SampleLayouts.h"
+
 #include "DemoListItem.h"
 #include "DemoScene.h"
 
@@ -116,6 +118,26 @@ bool sceneFromName(const std::string& name, Scene& scene) {
         }
     }
     return false;
+}
+
+std::vector<std::string> allSceneNames() {
+    std::vector<std::string> names;
+    for (const Scene s : kScenes) names.emplace_back(sceneName(s));
+    for (const std::string& s : sampleLayoutNames()) names.push_back(s);
+    return names;
+}
+
+bool isSceneName(const std::string& name) {
+    Scene scene;
+    return sceneFromName(name, scene) || isSampleLayout(name);
+}
+
+void buildScene(const std::string& name) {
+    Scene scene;
+    if (sceneFromName(name, scene))
+        buildScene(scene);
+    else
+        buildSampleLayout(name);
 }
 
 void buildScene(Scene scene) {

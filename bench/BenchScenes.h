@@ -1,10 +1,11 @@
 // BenchScenes.h - the scenes the benchmark and the reference comparison draw,
 // built with CEGUI alone so that every renderer draws the very same windows:
-// the demo, and heavier variants of it.
+// the demo, heavier variants of it, and CEGUI's own sample layouts.
 #ifndef ORLITH_BENCH_SCENES_H
 #define ORLITH_BENCH_SCENES_H
 
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -23,8 +24,15 @@ const char* sceneName(Scene scene);
 // False for a name that is not a scene's.
 bool sceneFromName(const std::string& name, Scene& scene);
 
-// Needs the CEGUI system and the demo's data; throws CEGUI's exceptions.
+// Every scene's name: the demo's scenes, then the sample layouts
+// (SampleLayouts.h).
+std::vector<std::string> allSceneNames();
+bool isSceneName(const std::string& name);
+
+// Needs the CEGUI system over the demo's data, or over CEGUI's for a sample
+// layout; throws CEGUI's exceptions.
 void buildScene(Scene scene);
+void buildScene(const std::string& name);
 
 }  // namespace bench
 

@@ -14,8 +14,11 @@
 // usage: orlith-bench-compare [--rounds N] [--frames N] [--warmup N]
 //            [--scenes a,b] [--renderers a,b] [--threads default,0]
 //            [--work DIR] [--no-check]
+// The scenes are the demo's and CEGUI's sample layouts (SampleLayouts.h);
+// "samples" in --scenes stands for all of the latter.
 #include "BenchScenes.h"
 #include "RgbaImage.h"
+#include "SampleLayouts.h"
 #include "Workload.h"
 
 #include <fcntl.h>
@@ -69,7 +72,7 @@ std::vector<std::string> split(const std::string& list) {
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
-    for (const bench::Scene s : bench::kScenes) o.scenes.push_back(bench::sceneName(s));
+    o.scenes = bench::allSceneNames();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--no-check") {
@@ -85,7 +88,15 @@ bool parseOptions(int argc, char** argv, Options& o) {
             *number = std::atoi(value);
             if (*number >= (arg == "--warmup" ? 0 : 1)) continue;
         } else if (value && arg == "--scenes") {
-            o.scenes = split(value);
+            // "samples" stands for every sample layout.
+            o.scenes.clear();
+            for (const std::string& scene : split(value)) {
+                if (scene == "samples")
+                    o.scenes.insert(o.scenes.end(), bench::sampleLayoutNames().begin(),
+                                    bench::sampleLayoutNames().end());
+                else
+                    o.scenes.push_back(scene);
+            }
             continue;
         } else if (value && arg == "--renderers") {
             o.renderers = split(value);
@@ -291,7 +302,8 @@ void printTables(const Options& o, const Samples& samples, const std::map<std::s
                        });
 
     if (pixels.empty()) return;
-    std::printf("\n### Pixels of Orlith's last frame that differ from CEGUI OpenGL3's\n\n"
+    std::printf("\n### Pixels of Orlith's last frame that differ from CEGUI OpenGL3's (the largest "
+                "difference in a channel)\n\n"
                 "| scene |");
     for (const bench::Workload w : bench::kWorkloads) std::printf(" %s |", bench::workloadName(w));
     std::printf("\n|---|");
@@ -307,7 +319,8 @@ void printTables(const Options& o, const Samples& samples, const std::map<std::s
     }
 }
 
-// Pixels whose colour differs at all; "?" when a picture is missing.
+// Pixels whose colour differs at all, and the largest difference in a
+// channel; "?" when a picture is missing.
 std::string differingPixels(const std::string& a, const std::string& b) {
     RgbaImage x, y;
     std::string error;
@@ -315,10 +328,18 @@ std::string differingPixels(const std::string& a, const std::string& b) {
         x.height() != y.height())
         return "?";
     long count = 0;
-    for (int j = 0; j < x.height(); ++j)
-        for (int i = 0; i < x.width(); ++i)
-            count += std::memcmp(x.pixel(i, j), y.pixel(i, j), 3) != 0;
-    return std::to_string(count);
+    int largest = 0;
+    for (int j = 0; j < x.height(); ++j) {
+        for (int i = 0; i < x.width(); ++i) {
+            const unsigned char* p = x.pixel(i, j);
+            const unsigned char* q = y.pixel(i, j);
+            int most = 0;
+            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(p[c] - q[c]));
+            count += most != 0;
+            largest = std::max(largest, most);
+        }
+    }
+    return count == 0 ? "0" : std::to_string(count) + " (≤ " + std::to_string(largest) + "/255)";
 }
 
 // A status line on a terminal, rewritten in place.

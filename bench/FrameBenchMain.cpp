@@ -14,6 +14,7 @@
 #include "FrameCounters.h"
 #include "FrameRunner.h"
 #include "Rig.h"
+#include "SampleLayouts.h"
 
 #include <CEGUI/CEGUI.h>
 
@@ -29,7 +30,7 @@ namespace {
 
 struct Options {
     std::string renderer;
-    bench::Scene scene = bench::Scene::Demo;
+    std::string scene = "demo";
     std::vector<bench::Workload> workloads{std::begin(bench::kWorkloads),
                                            std::end(bench::kWorkloads)};
     int warmup = 20;
@@ -59,7 +60,7 @@ bool parseWorkloads(const std::string& list, std::vector<bench::Workload>& workl
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
-    o.rig.datafiles = ORLITH_BENCH_DATAFILES;
+    bool datafilesGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -68,7 +69,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--renderer") {
             o.renderer = value;
         } else if (arg == "--scene") {
-            ok = bench::sceneFromName(value, o.scene);
+            o.scene = value;
+            ok = bench::isSceneName(value);
         } else if (arg == "--workloads") {
             ok = parseWorkloads(value, o.workloads);
         } else if (arg == "--warmup") {
@@ -79,6 +81,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
             ok = parseCount(value, o.counting);
         } else if (arg == "--datafiles") {
             o.rig.datafiles = value;
+            datafilesGiven = true;
         } else if (arg == "--screenshot") {
             o.rig.screenshot = value;
         } else if (arg == "--image") {
@@ -99,6 +102,9 @@ bool parseOptions(int argc, char** argv, Options& o) {
                      "[--counting N] [--datafiles DIR] [--screenshot FILE] [--image FILE]\n");
         return false;
     }
+    if (!datafilesGiven)
+        o.rig.datafiles = bench::isSampleLayout(o.scene) ? ORLITH_BENCH_CEGUI_DATAFILES
+                                                         : ORLITH_BENCH_DATAFILES;
     return true;
 }
 
@@ -124,7 +130,7 @@ void print(const Options& o, const bench::PhaseResult& r) {
     const bool counted = bench::available();
     std::printf("result renderer=%s scene=%s workload=%s frames=%zu wall_ms=%.4f wall_q1=%.4f "
                 "wall_q3=%.4f cpu_ms=%.4f draws=%.2f upload_bytes=%.0f",
-                o.renderer.c_str(), bench::sceneName(o.scene), bench::workloadName(r.workload), n,
+                o.renderer.c_str(), o.scene.c_str(), bench::workloadName(r.workload), n,
                 median(r.wallMs), quantile(r.wallMs, 0.25), quantile(r.wallMs, 0.75),
                 median(r.cpuMs), perFrame(r.measured.drawCalls, n),
                 perFrame(r.measured.uploadBytes, n));

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (build-bench/) and prints the side-by-side
-# table: the demo's scenes drawn by this system, by CEGUI's OpenGL3, legacy
-# OpenGL and Null renderers and by a floor, under one Xvfb, in interleaved
-# rounds, with llvmpipe's default threads and single-threaded. Installs
-# missing Debian packages first. Arguments go to orlith-bench-compare
-# (e.g. --rounds 3 --scenes demo,list1000). The table is also written to
+# table: the demo's scenes and CEGUI's sample layouts drawn by this system, by
+# CEGUI's OpenGL3, legacy OpenGL and Null renderers and by a floor, under one
+# Xvfb, in interleaved rounds, with llvmpipe's default threads and
+# single-threaded. Installs missing Debian packages first. Arguments go to
+# orlith-bench-compare (e.g. --rounds 3 --scenes demo,list1000, or --scenes
+# samples for the sample layouts alone). The table is also written to
 # out/bench/table.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
