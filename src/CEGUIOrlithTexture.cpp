@@ -262,6 +262,8 @@ void OrlithTexture::setOrlithTexture(olt::oltTexture* texture) {
 
 olt::oltTexture* OrlithTexture::getOrlithTexture() const { return d_texture; }
 
+void OrlithTexture::setTexelScaling(const Vector2f& scaling) { d_texelScaling = scaling; }
+
 void OrlithTexture::refreshCachedSizes() {
     if (!d_texture) return;
     d_size.d_width = static_cast<float>(d_texture->getWidth(false));

@@ -51,6 +51,9 @@ public:
     // adopted one, loads are refused.
     void setOrlithTexture(olt::oltTexture* texture);
     olt::oltTexture* getOrlithTexture() const;
+    // For a texture target whose picture fills only part of its texture:
+    // kept until the engine texture changes, which sets 1 / size again.
+    void setTexelScaling(const Vector2f& scaling);
 
 private:
     void refreshCachedSizes();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace CEGUI {
 
@@ -23,11 +24,36 @@ olt::BLEND_MODE engineBlend(BlendMode mode) {
     return mode == BM_RTT_PREMULTIPLIED ? olt::BLEND_PREMULTIPLIED : olt::BLEND_NORMAL;
 }
 
-// Truncated toward zero; width and height are truncated after subtracting.
+// The size of the target being drawn into, while a TargetScope is open.
+bool s_inTarget = false;
+Sizef s_targetSize(0.0f, 0.0f);
+
+// The pixels OpenGL's scissor keeps for the region, as CEGUI's OpenGL3
+// renderer sets it: columns from the left edge, and rows up from the
+// target's bottom edge, the distance and both sizes truncated. Truncating
+// the top as well would lose the bottom row of a window whose top is
+// fractional. Outside any target the bottom edge lies below the region.
+// A whole-pixel region keeps its own pixels either way.
 void applyClipping(const Rectf& region) {
-    olt::Graph_SetClipping(wholePixels(region.left()), wholePixels(region.top()),
-                           wholePixels(region.right() - region.left()),
-                           wholePixels(region.bottom() - region.top()));
+    const int height = wholePixels(region.bottom() - region.top());
+    const long long bottom =
+        s_inTarget ? static_cast<long long>(wholePixels(s_targetSize.d_height)) -
+                         wholePixels(s_targetSize.d_height - region.bottom())
+                   : wholePixelsUp(region.bottom());
+    olt::Graph_SetClipping(wholePixels(region.left()), clampedToInt(bottom - height),
+                           wholePixels(region.right() - region.left()), height);
+}
+
+// Rounded to the nearest step, as GL converts the float colours CEGUI's own
+// renderers give it; getARGB() truncates, a step darker wherever CEGUI has
+// multiplied colours (a disabled window's, a tinted image's).
+std::uint32_t packedColour(const Colour& colour) {
+    const auto step = [](float value) -> std::uint32_t {
+        if (!(value > 0.0f)) return 0;
+        return value < 1.0f ? static_cast<std::uint32_t>(value * 255.0f + 0.5f) : 255u;
+    };
+    return step(colour.getAlpha()) << 24 | step(colour.getRed()) << 16 |
+           step(colour.getGreen()) << 8 | step(colour.getBlue());
 }
 
 // Puts the game's linear filtering back however drawing ends, a render
@@ -62,8 +88,22 @@ void OrlithGeometryBuffer::draw() const {
     // about z is 2 * atan2(z, w).
     const double angle = 2.0 * std::atan2(static_cast<double>(d_rotation.d_z),
                                           static_cast<double>(d_rotation.d_w));
-    olt::Graph_SetTransform(d_pivot.d_x, d_pivot.d_y, d_translation.d_x, d_translation.d_y,
-                            static_cast<float>(angle * kDegreesPerRadian), 1.0f, 1.0f);
+    const float angleDegrees = static_cast<float>(angle * kDegreesPerRadian);
+    const float fitX = s_inTarget ? fittedScale(s_targetSize.d_width) : 1.0f;
+    const float fitY = s_inTarget ? fittedScale(s_targetSize.d_height) : 1.0f;
+    if (fitX == 1.0f && fitY == 1.0f) {
+        olt::Graph_SetTransform(d_pivot.d_x, d_pivot.d_y, d_translation.d_x, d_translation.d_y,
+                                angleDegrees, 1.0f, 1.0f);
+    } else {
+        // The fitted point is fit * (pivot + translation + R (p - pivot)).
+        // The engine scales before it rotates: exact unrotated, as CEGUI
+        // draws into a target but for a rotated cached window inside another
+        // cached window, and within the fit's fraction of a pixel then.
+        olt::Graph_SetTransform(d_pivot.d_x, d_pivot.d_y,
+                                fitX * (d_pivot.d_x + d_translation.d_x) - d_pivot.d_x,
+                                fitY * (d_pivot.d_y + d_translation.d_y) - d_pivot.d_y,
+                                angleDegrees, fitX, fitY);
+    }
 
     // GUI imagery is stretched and placed at fractional pixels: filter it,
     // and leave the game's own setting as it was.
@@ -123,7 +163,7 @@ void OrlithGeometryBuffer::appendGeometry(const Vertex* const vertices, uint cou
     for (uint i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
         out[i] = olt::oltVertex{v.position.d_x, v.position.d_y, v.position.d_z,
-                                v.colour_val.getARGB(), v.tex_coords.d_x, v.tex_coords.d_y};
+                                packedColour(v.colour_val), v.tex_coords.d_x, v.tex_coords.d_y};
     }
 }
 
@@ -152,5 +192,16 @@ RenderEffect* OrlithGeometryBuffer::getRenderEffect() { return d_effect; }
 void OrlithGeometryBuffer::setClippingActive(const bool active) { d_clippingActive = active; }
 
 bool OrlithGeometryBuffer::isClippingActive() const { return d_clippingActive; }
+
+OrlithGeometryBuffer::TargetScope::TargetScope(const Sizef& size)
+    : d_outer(s_targetSize), d_hadOuter(s_inTarget) {
+    s_targetSize = size;
+    s_inTarget = true;
+}
+
+OrlithGeometryBuffer::TargetScope::~TargetScope() {
+    s_targetSize = d_outer;
+    s_inTarget = d_hadOuter;
+}
 
 }  // namespace CEGUI

@@ -7,6 +7,7 @@
 #include <CEGUI/GeometryBuffer.h>
 #include <CEGUI/Quaternion.h>
 #include <CEGUI/Rect.h>
+#include <CEGUI/Size.h>
 #include <CEGUI/Vector.h>
 #include <orlith/olt.h>
 
@@ -39,6 +40,23 @@ public:
     RenderEffect* getRenderEffect() override;
     void setClippingActive(const bool active) override;
     bool isClippingActive() const override;
+
+    // While one lives, buffers draw into a target whose picture CEGUI draws
+    // at `size`: clipping rows count from that size's bottom edge, as
+    // OpenGL's scissor does, and a fractional size is fitted into its whole
+    // pixels, as CEGUI's OpenGL renderers fit it. Render targets open one
+    // around their drawing; scopes nest.
+    class TargetScope {
+    public:
+        explicit TargetScope(const Sizef& size);
+        ~TargetScope();
+        TargetScope(const TargetScope&) = delete;
+        TargetScope& operator=(const TargetScope&) = delete;
+
+    private:
+        Sizef d_outer;
+        bool d_hadOuter;
+    };
 
 private:
     // A run of consecutive vertices drawn with one texture and one clipping

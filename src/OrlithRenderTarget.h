@@ -16,7 +16,8 @@ public:
     OrlithRenderTarget();
     ~OrlithRenderTarget() override;
 
-    // RenderTarget; isImageryCache is left to the derived targets.
+    // RenderTarget; isImageryCache is left to the derived targets. Buffers
+    // draw in a scope of the area's size (OrlithGeometryBuffer::TargetScope).
     void draw(const GeometryBuffer& buffer) override;
     void draw(const RenderQueue& queue) override;
     // Fires EventAreaChanged: a GUIContext learns its size from it alone.

@@ -2,6 +2,8 @@
 // the source of each target, which instantiates the template for its base.
 #include <CEGUI/RendererModules/Orlith/OrlithRenderTarget.h>
 
+#include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
+
 #include <CEGUI/GeometryBuffer.h>
 #include <CEGUI/RenderQueue.h>
 
@@ -15,11 +17,13 @@ OrlithRenderTarget<T>::~OrlithRenderTarget() = default;
 
 template <typename T>
 void OrlithRenderTarget<T>::draw(const GeometryBuffer& buffer) {
+    const OrlithGeometryBuffer::TargetScope scope(d_area.getSize());
     buffer.draw();
 }
 
 template <typename T>
 void OrlithRenderTarget<T>::draw(const RenderQueue& queue) {
+    const OrlithGeometryBuffer::TargetScope scope(d_area.getSize());
     queue.draw();
 }
 

@@ -3,6 +3,7 @@
 #include <CEGUI/RendererModules/Orlith/OrlithTextureTarget.h>
 
 #include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
+#include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderTarget.inl>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 
@@ -43,11 +44,15 @@ OrlithTextureTarget::~OrlithTextureTarget() {
 }
 
 void OrlithTextureTarget::draw(const GeometryBuffer& buffer) {
-    if (d_sceneOpen) OrlithRenderTarget<TextureTarget>::draw(buffer);
+    if (!d_sceneOpen) return;
+    const OrlithGeometryBuffer::TargetScope scope(d_pictureSize);
+    buffer.draw();
 }
 
 void OrlithTextureTarget::draw(const RenderQueue& queue) {
-    if (d_sceneOpen) OrlithRenderTarget<TextureTarget>::draw(queue);
+    if (!d_sceneOpen) return;
+    const OrlithGeometryBuffer::TargetScope scope(d_pictureSize);
+    queue.draw();
 }
 
 bool OrlithTextureTarget::isImageryCache() const { return true; }
@@ -74,10 +79,21 @@ void OrlithTextureTarget::clear() {
 Texture& OrlithTextureTarget::getTexture() const { return *d_texture; }
 
 void OrlithTextureTarget::declareRenderSize(const Sizef& size) {
-    // A target left without an engine texture tries again.
+    // A target left without an engine texture tries again. A fractional
+    // picture's texture has exactly its whole pixels, also when the picture
+    // shrinks: sampling past the fitted picture's edge then repeats its last
+    // row and column rather than blending in transparent texels, as with
+    // CEGUI's OpenGL renderers, whose texture always has the declared size.
+    const Sizef& texels = d_texture->getSize();
+    const bool whole = fittedScale(size.d_width) == 1.0f && fittedScale(size.d_height) == 1.0f;
+    const bool exact = static_cast<float>(wholePixels(size.d_width)) == texels.d_width &&
+                       static_cast<float>(wholePixels(size.d_height)) == texels.d_height;
     if (d_renderTexture && d_area.getWidth() >= size.d_width &&
-        d_area.getHeight() >= size.d_height)
+        d_area.getHeight() >= size.d_height && (whole || exact)) {
+        d_pictureSize = size;
+        fitPicture();
         return;
+    }
     const Rectf before = d_area;
     setArea(Rectf(d_area.left(), d_area.top(), d_area.left() + size.d_width,
                   d_area.top() + size.d_height));
@@ -88,6 +104,8 @@ void OrlithTextureTarget::declareRenderSize(const Sizef& size) {
         setArea(before);
         return;
     }
+    d_pictureSize = size;
+    fitPicture();
     clear();
 }
 
@@ -113,6 +131,17 @@ bool OrlithTextureTarget::resizeRenderTexture() {
     d_renderTexture = made;
     d_texture->setOrlithTexture(d_renderTexture);
     return true;
+}
+
+// The picture's whole pixels over the texture's: a whole size gives 1 / the
+// texture's size, as every texture has; a fractional one, the fitted scale
+// over it, so that the window composited at its own size shows the whole
+// fitted picture.
+void OrlithTextureTarget::fitPicture() {
+    const Sizef& texels = d_texture->getSize();
+    if (!d_renderTexture || !(texels.d_width > 0.0f && texels.d_height > 0.0f)) return;
+    d_texture->setTexelScaling(Vector2f(fittedScale(d_pictureSize.d_width) / texels.d_width,
+                                        fittedScale(d_pictureSize.d_height) / texels.d_height));
 }
 
 // The texture is let go of first: it must never hold a released engine texture.

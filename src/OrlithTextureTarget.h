@@ -38,7 +38,10 @@ public:
     Texture& getTexture() const override;
     // Grows (or reshapes) the area and the engine texture to the size when
     // the area is smaller in either dimension. When the engine refuses a
-    // texture of the new size, the old texture and area stay.
+    // texture of the new size, the old texture and area stay. CEGUI draws
+    // the picture at the size last declared; a fractional one is fitted into
+    // its whole pixels (the texture's texel scaling maps the size onto them),
+    // as CEGUI's OpenGL renderers fit it.
     void declareRenderSize(const Sizef& size) override;
     bool isRenderingInverted() const override;
 
@@ -50,10 +53,14 @@ private:
     // the area's size.
     bool resizeRenderTexture();
     void releaseRenderTexture();
+    // The texel scaling that maps d_pictureSize onto its fitted texels.
+    void fitPicture();
 
     olt::oltTexture* d_renderTexture = nullptr;
     OrlithTexture* d_texture = nullptr;
     OrlithRenderer& d_owner;
+    // The size CEGUI draws the picture at: the one it declared last.
+    Sizef d_pictureSize;
     // Whether the scene that activate began is open, so deactivate ends only
     // a scene of ours.
     bool d_sceneOpen = false;

@@ -90,6 +90,42 @@ TEST_F(GeometryBufferTest, ConvertsVerticesOnceIntoTheEngineLayout) {
     EXPECT_EQ(batches[0]->vertices[2].colour, 0x00FFFFFFu);
 }
 
+struct ColourCase {
+    const char* name;
+    CEGUI::Colour colour;
+    std::uint32_t packed;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
+class ColourPackingTest : public GeometryBufferTest,
+                          public ::testing::WithParamInterface<ColourCase> {};
+
+// Rounded to the nearest step, as GL converts the floats CEGUI's OpenGL3
+// renderer hands it; getARGB() truncates.
+TEST_P(ColourPackingTest, RoundsToTheNearestStep) {
+    Vertex v = unit::vertex(0, 0);
+    v.colour_val = GetParam().colour;
+    buffer.appendGeometry(std::vector<Vertex>(3, v).data(), 3);
+    drawBuffer();
+    const auto batches = engine.callsNamed("Graph_RenderBatch");
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0]->vertices[0].colour, GetParam().packed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, ColourPackingTest,
+    ::testing::Values(
+        // A disabled frame window's, FF141B38 times 7F7F7F: getARGB() gives
+        // FF090D1B.
+        ColourCase{"Multiplied",
+                   CEGUI::Colour(0x14 / 255.0f * (0x7F / 255.0f), 0x1B / 255.0f * (0x7F / 255.0f),
+                                 0x38 / 255.0f * (0x7F / 255.0f), 1.0f),
+                   0xFF0A0D1Cu},
+        ColourCase{"Half", CEGUI::Colour(0.5f, 0.5f, 0.5f, 0.5f), 0x80808080u},
+        ColourCase{"OutOfRange", CEGUI::Colour(1.5f, -0.5f, std::nanf(""), 2.0f), 0xFFFF0000u}),
+    unit::caseName<ColourCase>);
+
 // ---- batching
 
 struct Append {
@@ -198,7 +234,7 @@ TEST_F(GeometryBufferTest, AClippedBufferMakesExactlyTheseCalls) {
     append(a.get(), 3);
     drawBuffer();
     EXPECT_EQ(engine.log(),
-              (Log{"Graph_SetClipping(10, 5, 39, 20)", "Graph_SetTransform(1, 2, 5, 6, 0, 1, 1)",
+              (Log{"Graph_SetClipping(10, 6, 39, 20)", "Graph_SetTransform(1, 2, 5, 6, 0, 1, 1)",
                    "System_GetState(BOOL 4)", "System_SetState(BOOL 4, true)",
                    "Graph_RenderBatch(1, tex#1, 0)", "System_SetState(BOOL 4, false)"}));
 }
@@ -213,31 +249,87 @@ TEST_F(GeometryBufferTest, ANewEmptyBufferStillSetsItsStateAndDrawsNoBatch) {
 }
 
 struct ClipCase {
+    const char* name;
     Rectf region;
     const char* call;
+    Sizef target = Sizef(0, 0);  // the TargetScope's size; none when empty
 };
 
 void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.call; }
 
-class ClipTruncationTest : public GeometryBufferTest,
-                           public ::testing::WithParamInterface<ClipCase> {};
+class ClipRoundingTest : public GeometryBufferTest,
+                         public ::testing::WithParamInterface<ClipCase> {};
 
-TEST_P(ClipTruncationTest, TruncatesTowardZeroAfterSubtracting) {
+// Rows as OpenGL's scissor keeps them for CEGUI's OpenGL3 renderer: counted
+// up from the target's bottom edge, so a fractional top does not cost the
+// bottom row. Columns, sizes and whole-pixel regions truncate as they did.
+TEST_P(ClipRoundingTest, KeepsThePixelsOpenGlsScissorKeeps) {
     buffer.setClippingRegion(GetParam().region);
+    std::unique_ptr<OrlithGeometryBuffer::TargetScope> scope;
+    if (GetParam().target.d_width > 0)
+        scope = std::make_unique<OrlithGeometryBuffer::TargetScope>(GetParam().target);
     drawBuffer();
     EXPECT_EQ(engine.logOf({"Graph_SetClipping"}), Log{GetParam().call});
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Regions, ClipTruncationTest,
+    Regions, ClipRoundingTest,
     ::testing::Values(
-        ClipCase{Rectf(10.7f, 5.2f, 50.2f, 25.9f), "Graph_SetClipping(10, 5, 39, 20)"},
-        ClipCase{Rectf(-3.5f, -0.5f, 10, 10), "Graph_SetClipping(-3, 0, 13, 10)"},
+        ClipCase{"Fractional", Rectf(10.7f, 5.2f, 50.2f, 25.9f), "Graph_SetClipping(10, 6, 39, 20)"},
+        // A frame window from y 20.5 to 120 keeps its bottom row, 119.
+        ClipCase{"FractionalTopWholeBottom", Rectf(0, 20.5f, 100, 120),
+                 "Graph_SetClipping(0, 21, 100, 99)"},
+        ClipCase{"Whole", Rectf(3, 4, 53, 24), "Graph_SetClipping(3, 4, 50, 20)"},
+        ClipCase{"Negative", Rectf(-3.5f, -0.5f, 10, 10), "Graph_SetClipping(-3, 0, 13, 10)"},
+        // Below the target's bottom edge rows count back up to it.
+        ClipCase{"PastTheBottom", Rectf(0, 500.5f, 100, 650.5f),
+                 "Graph_SetClipping(0, 500, 100, 150)", Sizef(800, 600)},
+        ClipCase{"WholeInATarget", Rectf(0, 500, 100, 650), "Graph_SetClipping(0, 500, 100, 150)",
+                 Sizef(800, 600)},
+        // A picture 100.6 high is fitted into 100 rows; the title bar of a
+        // window at y .9 keeps row 0, where nine tenths of it lie.
+        ClipCase{"InAFractionalTarget", Rectf(0.1f, 0.1f, 200.6f, 21.1f),
+                 "Graph_SetClipping(0, 0, 200, 21)", Sizef(200.6f, 100.6f)},
         // Beyond an int: clamped before the conversion, which would be undefined.
-        ClipCase{Rectf(0, 0, 3e9f, 1e30f), "Graph_SetClipping(0, 0, 2147483647, 2147483647)"},
-        ClipCase{Rectf(-1e30f, -3e9f, 0, 0),
-                 "Graph_SetClipping(-2147483648, -2147483648, 2147483647, 2147483647)"},
-        ClipCase{Rectf(std::nanf(""), 0, 10, std::nanf("")), "Graph_SetClipping(0, 0, 0, 0)"}));
+        ClipCase{"Huge", Rectf(0, 0, 3e9f, 1e30f), "Graph_SetClipping(0, 0, 2147483647, 2147483647)"},
+        ClipCase{"HugeNegative", Rectf(-1e30f, -3e9f, 0, 0),
+                 "Graph_SetClipping(-2147483648, -2147483647, 2147483647, 2147483647)"},
+        ClipCase{"HugeTarget", Rectf(0, 0, 10, 6e9f),
+                 "Graph_SetClipping(0, 2147483647, 10, 2147483647)", Sizef(1, 3e9f)},
+        ClipCase{"NotANumber", Rectf(std::nanf(""), 0, 10, std::nanf("")),
+                 "Graph_SetClipping(0, 0, 0, 0)"}),
+    unit::caseName<ClipCase>);
+
+TEST_F(GeometryBufferTest, AFractionalTargetFitsThePictureIntoItsWholePixels) {
+    buffer.setTranslation(Vector3f(8.1f, 30.1f, 0));
+    buffer.setPivot(Vector3f(1, 2, 0));
+    {
+        const OrlithGeometryBuffer::TargetScope scope(Sizef(200.6f, 100.6f));
+        drawBuffer();
+    }
+    const auto transforms = engine.callsNamed("Graph_SetTransform");
+    ASSERT_EQ(transforms.size(), 1u);
+    const float fitX = 200.0f / 200.6f, fitY = 100.0f / 100.6f;
+    const std::vector<double> expected{1, 2, fitX * 9.1f - 1, fitY * 32.1f - 2, 0, fitX, fitY};
+    ASSERT_EQ(transforms[0]->values.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(transforms[0]->values[i], expected[i], 1e-5) << "argument " << i;
+
+    // A point p lands at fit * (p + translation): the picture's far edge on
+    // the last whole pixel.
+    const double x = 1 + transforms[0]->values[2] + fitX * (200.6f - 8.1f - 1);
+    EXPECT_NEAR(x, 200.0, 1e-4);
+
+    // A whole size, and the scope's end, leave the transform as CEGUI set it.
+    {
+        const OrlithGeometryBuffer::TargetScope scope(Sizef(200, 100));
+        drawBuffer();
+    }
+    const Log whole = engine.logOf({"Graph_SetTransform"});
+    drawBuffer();
+    EXPECT_EQ(whole, Log{"Graph_SetTransform(1, 2, 8.1, 30.1, 0, 1, 1)"});
+    EXPECT_EQ(engine.logOf({"Graph_SetTransform"}), whole);
+}
 
 class LinearFilterTest : public GeometryBufferTest, public ::testing::WithParamInterface<bool> {};
 

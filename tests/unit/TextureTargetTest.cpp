@@ -105,6 +105,52 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Texture_CreateRenderTarget(0, 300, false, true)"}}),
     unit::caseName<DeclareCase>);
 
+// CEGUI composites the window at its own size with coordinates of size *
+// texel scaling: a fractional picture, fitted into its whole texels, must
+// span exactly those; a whole one spans its own texels as before.
+TEST_F(TextureTargetTest, FitsAFractionalPictureIntoItsWholeTexels) {
+    const auto spans = [this](Sizef picture) {
+        const Vector2f s = texture().getTexelScaling();
+        return Vector2f(picture.d_width * s.d_x * texture().getSize().d_width,
+                        picture.d_height * s.d_y * texture().getSize().d_height);
+    };
+    engine.clearLog();
+    target->declareRenderSize(Sizef(200.6f, 100.6f));
+    EXPECT_EQ(engine.logOf({"Texture_"}), Log{"Texture_CreateRenderTarget(200, 100, false, true)"});
+    EXPECT_NEAR(spans(Sizef(200.6f, 100.6f)).d_x, 200.0f, 1e-3f);
+    EXPECT_NEAR(spans(Sizef(200.6f, 100.6f)).d_y, 100.0f, 1e-3f);
+
+    // A smaller fractional picture gets a texture of its own whole texels,
+    // so that sampling past its edge repeats the edge.
+    engine.clearLog();
+    target->declareRenderSize(Sizef(150.5f, 80));
+    EXPECT_EQ(engine.logOf({"Texture_"}), Log{"Texture_CreateRenderTarget(150, 80, false, true)"});
+    EXPECT_EQ(target->getArea(), Rectf(0, 0, 150.5f, 80));
+    EXPECT_NEAR(spans(Sizef(150.5f, 80)).d_x, 150.0f, 1e-3f);
+
+    // A smaller whole one changes nothing but the scaling, back to 1 / size.
+    engine.clearLog();
+    target->declareRenderSize(Sizef(100, 60));
+    EXPECT_EQ(engine.logOf({"Texture_"}), Log{});
+    EXPECT_EQ(texture().getTexelScaling(), Vector2f(1.0f / 150, 1.0f / 80));
+}
+
+TEST_F(TextureTargetTest, DrawsAFractionalPictureFitted) {
+    target->declareRenderSize(Sizef(200.6f, 100.6f));
+    CEGUI::OrlithGeometryBuffer buffer;
+    buffer.setClippingRegion(Rectf(0, 0, 200.6f, 100.6f));
+    buffer.appendGeometry(std::vector<CEGUI::Vertex>(3, unit::vertex(0, 0)).data(), 3);
+    engine.clearLog();
+    target->activate();
+    target->draw(buffer);
+    target->deactivate();
+    const auto transforms = engine.callsNamed("Graph_SetTransform");
+    ASSERT_EQ(transforms.size(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(transforms[0]->values[5]), 200.0f / 200.6f);
+    EXPECT_FLOAT_EQ(static_cast<float>(transforms[0]->values[6]), 100.0f / 100.6f);
+    EXPECT_EQ(engine.logOf({"Graph_SetClipping"}), Log{"Graph_SetClipping(0, 0, 200, 100)"});
+}
+
 TEST_F(TextureTargetTest, GrowsFromAnOffsetArea) {
     target->setArea(Rectf(50, 50, 178, 178));
     engine.clearLog();
