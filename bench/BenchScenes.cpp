@@ -24,7 +24,8 @@ constexpr Named kNames[] = {{Scene::Demo, "demo"},
                             {Scene::Windows30, "windows30"},
                             {Scene::List1000, "list1000"},
                             {Scene::Text, "text"},
-                            {Scene::Uncached, "uncached"}};
+                            {Scene::Uncached, "uncached"},
+                            {Scene::Fractional, "fractional"}};
 
 CEGUI::Window& root() {
     return *CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
@@ -102,6 +103,30 @@ void uncached() {
         demo->getChildAtIdx(i)->setUsingAutoRenderingSurface(false);
 }
 
+// Each window's left and top at .5 and its right and bottom at .9, or the
+// other way round; the clipping of its frame, the size of its texture and
+// where its close button lands all depend on how those edges are rounded.
+void fractionalWindows() {
+    root().getChild("Demo7")->setVisible(false);
+    struct Placed {
+        const char* name;
+        float left, top, right, bottom;
+        bool cached;
+    };
+    constexpr Placed kPlaced[] = {{"CachedHalf", 10.5f, 10.5f, 270.9f, 210.9f, true},
+                                  {"CachedNine", 300.9f, 10.9f, 561.5f, 211.5f, true},
+                                  {"UncachedHalf", 10.5f, 300.5f, 270.9f, 500.9f, false},
+                                  {"UncachedNine", 300.9f, 300.9f, 561.5f, 501.5f, false}};
+    for (const Placed& p : kPlaced) {
+        CEGUI::Window& frame = create("TaharezLook/FrameWindow", p.name, root(),
+                                      pixels(p.left, p.top, p.right, p.bottom), p.name);
+        frame.setProperty("PixelAligned", "false");
+        frame.setUsingAutoRenderingSurface(p.cached);
+        create("TaharezLook/Button", "Join", frame, pixels(8, 30, 112, 54), "Join");
+        create("TaharezLook/Checkbox", "Ready", frame, pixels(8, 150, 112, 172), "Ready");
+    }
+}
+
 }  // namespace
 
 const char* sceneName(Scene scene) {
@@ -120,7 +145,7 @@ bool sceneFromName(const std::string& name, Scene& scene) {
     return false;
 }
 
-std::vector<std::string> allSceneNames() {
+std::vector<std::string> benchSceneNames() {
     std::vector<std::string> names;
     for (const Scene s : kScenes) names.emplace_back(sceneName(s));
     for (const std::string& s : sampleLayoutNames()) names.push_back(s);
@@ -148,6 +173,7 @@ void buildScene(Scene scene) {
         case Scene::List1000: thousandRows(); break;
         case Scene::Text: textWindow(); break;
         case Scene::Uncached: uncached(); break;
+        case Scene::Fractional: fractionalWindows(); break;
     }
 }
 

@@ -15,8 +15,12 @@ enum class Scene {
     List1000,    // the demo with 1000 rows in its server list
     Text,        // the demo under a large window of word-wrapped text
     Uncached,    // the demo with no window cached in a texture
+    // Frame windows not aligned to pixels, their edges at .5 and .9, cached
+    // and not: a picture to compare, not a benchmark (not in kScenes).
+    Fractional,
 };
 
+// The scenes the benchmark draws by default.
 constexpr Scene kScenes[] = {Scene::Demo, Scene::Windows30, Scene::List1000, Scene::Text,
                              Scene::Uncached};
 
@@ -24,9 +28,9 @@ const char* sceneName(Scene scene);
 // False for a name that is not a scene's.
 bool sceneFromName(const std::string& name, Scene& scene);
 
-// Every scene's name: the demo's scenes, then the sample layouts
+// The names of the benchmark's scenes: kScenes, then the sample layouts
 // (SampleLayouts.h).
-std::vector<std::string> allSceneNames();
+std::vector<std::string> benchSceneNames();
 bool isSceneName(const std::string& name);
 
 // Needs the CEGUI system over the demo's data, or over CEGUI's for a sample

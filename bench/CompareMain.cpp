@@ -72,7 +72,7 @@ std::vector<std::string> split(const std::string& list) {
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
-    o.scenes = bench::allSceneNames();
+    o.scenes = bench::benchSceneNames();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--no-check") {

@@ -6,10 +6,12 @@
 // usage: orlith-frame-bench --renderer orlith|gl3|gl|null|floor [--scene NAME]
 //            [--workloads rest,invalidated,sweep] [--warmup N] [--frames N]
 //            [--counting N] [--datafiles DIR] [--screenshot FILE.png] [--image FILE.png]
+//        orlith-frame-bench --list-samples
 //
 // The GL renderers need a GLX display: run it under Xvfb. --screenshot writes
 // the last frame (one frame after the last workload's frames); --image is
-// the floor's picture. A measurement only: it never fails on a figure.
+// the floor's picture. --list-samples prints the sample layouts' scene names,
+// one a line. A measurement only: it never fails on a figure.
 #include "BenchScenes.h"
 #include "FrameCounters.h"
 #include "FrameRunner.h"
@@ -174,6 +176,10 @@ int runBench(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list-samples") {
+        for (const std::string& name : bench::sampleLayoutNames()) std::printf("%s\n", name.c_str());
+        return 0;
+    }
     Options options;
     if (!parseOptions(argc, argv, options)) return 2;
     return runBench(options);
