@@ -3,7 +3,7 @@
 # renderer module, their headers and packages for CMake and pkg-config, the
 # demo and the examples. Its Depends come from dpkg-shlibdeps, so they name
 # the run-time libraries the binaries link (CEGUI, SDL2, SDL2_image, libpng,
-# epoxy, the C and C++ run-times) and nothing of the build.
+# libjpeg, epoxy, the C and C++ run-times) and nothing of the build.
 set(CPACK_PACKAGE_NAME orlith)
 set(CPACK_PACKAGE_VENDOR "The Orlith developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CEGUI renderer module for the Orlith 2D engine")

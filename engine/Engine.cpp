@@ -85,7 +85,11 @@ void Engine::setState(OLT_STATE_INT state, int value) {
     // The window keeps the size it was opened with.
     case OLT_INT_SCREEN_WIDTH: if (!initiated_) width_ = value; break;
     case OLT_INT_SCREEN_HEIGHT: if (!initiated_) height_ = value; break;
-    default: break;  // read-only or unknown
+    default:
+        if (int* budget = budgets_.of(state); budget != nullptr && value > 0) {
+            *budget = value;
+        }
+        break;  // read-only or unknown
     }
 }
 
@@ -115,7 +119,10 @@ int Engine::state(OLT_STATE_INT state) const {
     case OLT_INT_SCREEN_HEIGHT: return height_;
     case OLT_INT_MAX_TEXTURE_SIZE: return graphics_.maxTextureSize();
     case OLT_INT_DRAW_CALLS: return graphics_.lastFrameDrawCalls();
-    default: return 0;
+    default: {
+        const int* budget = budgets_.of(state);
+        return budget != nullptr ? *budget : 0;
+    }
     }
 }
 
@@ -183,6 +190,7 @@ bool Engine::initiate() {
     if (!settings_.readEnvironment()) {
         return false;
     }
+    settings_.overrideBudgets(budgets_);
     if (!settings_.inputScript.empty() && !script_.load(settings_.inputScript)) {
         return false;
     }

@@ -3,6 +3,7 @@
 #ifndef ORLITH_ENGINE_H
 #define ORLITH_ENGINE_H
 
+#include "Budgets.h"
 #include "FrameClock.h"
 #include "Graphics.h"
 #include "Input.h"
@@ -57,6 +58,7 @@ public:
     Input& input() { return input_; }
     Graphics& graphics() { return graphics_; }
     ResourceStore& resources() { return resources_; }
+    Budgets& budgets() { return budgets_; }
     const FrameClock& clock() const { return clock_; }
 
 private:
@@ -84,6 +86,7 @@ private:
     bool running_ = false;
 
     Settings settings_;
+    Budgets budgets_;
     InputScript script_;
     Input input_;
     FrameClock clock_;

@@ -217,6 +217,40 @@ void GlTexture::refreshSampledCopy() {
     copyStale_ = false;
 }
 
+void GlTexture::writeRows(int y, int count, const std::uint32_t* pixels) {
+    if (y < 0 || count <= 0 || count > height_ - y) {
+        return;
+    }
+    owner_.flushIfUses(this);
+    owner_.gl().bindTexture(drawnTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width_, count, kFormat, kType, pixels);
+    markDrawn();
+    if (renderTarget_) {
+        return;
+    }
+    opaqueRows_ = y == 0 ? 0 : opaqueRows_;
+    if (allOpaque(pixels, width_, count, width_)) {
+        opaqueRows_ += count;
+    }
+    opaque_ = opaqueRows_ == height_;
+    noteTexels(pixels, 0, y, width_, count);
+    // The row above, written last, against this band's first.
+    if (!sameAsBelow_.empty() && y > 0 && lastRowY_ == y - 1) {
+        for (int x = 0; x < width_; ++x) {
+            setBit(sameAsBelow_, wordsPerRow_, x, y - 1,
+                   lastRow_[static_cast<std::size_t>(x)] == pixels[x]);
+        }
+    }
+    const std::uint32_t* last = pixels + static_cast<std::ptrdiff_t>(count - 1) * width_;
+    lastRow_.assign(last, last + width_);
+    lastRowY_ = y + count - 1;
+    if (lastRowY_ == height_ - 1) {
+        std::vector<std::uint32_t>().swap(lastRow_);
+    }
+}
+
 void GlTexture::release() {
     owner_.destroyTexture(this);
 }

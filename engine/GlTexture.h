@@ -34,6 +34,12 @@ public:
     // line on stderr, when GL cannot.
     bool create(const std::uint32_t* pixels);
 
+    // Fills rows y .. y + count - 1 of a texture made without pixels, from
+    // pixels (ARGB, rows packed), as a load does a band at a time. Bands
+    // written top to bottom count as one upload: the texture is opaque once
+    // every row came opaque, and texels are compared across band edges.
+    void writeRows(int y, int count, const std::uint32_t* pixels);
+
     // What the Texture_ calls do once the handle is known to be this one.
     void release();
     std::uint32_t* lock(bool readOnly, int x, int y, int width, int height);
@@ -83,6 +89,11 @@ private:
     std::vector<std::uint64_t> sameAsRight_;
     std::vector<std::uint64_t> sameAsBelow_;
     std::size_t wordsPerRow_ = 0;
+
+    // The last row writeRows was given, and how many rows came opaque.
+    std::vector<std::uint32_t> lastRow_;
+    int lastRowY_ = -1;
+    int opaqueRows_ = 0;
 
     // Kept between locks so that repeated locks do not allocate.
     std::vector<std::uint32_t> copy_;

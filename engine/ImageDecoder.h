@@ -1,41 +1,53 @@
 // ImageDecoder.h - turns image files held in memory (PNG, JPEG, BMP, TGA)
-// into ARGB pixels, top row first, once ImageHeader has found the file whole
-// and of a size a texture can take: PNG through libpng (PngDecoder), the
-// others through SDL2_image.
+// into ARGB pixels, once ImageHeader has found the file whole and inside the
+// limits: PNG through libpng (PngDecoder), JPEG through libjpeg
+// (JpegDecoder), TGA by TgaDecoder, BMP through SDL2_image.
+//
+// The pixels go to a sink in bands of rows, top to bottom, so that a load
+// holds little more than the texture they go to: a band of rows, and what a
+// coding needs of the whole picture (an interlaced PNG's rows, a progressive
+// JPEG's coefficients, a BMP's pixels as SDL reads them).
 #ifndef ORLITH_IMAGE_DECODER_H
 #define ORLITH_IMAGE_DECODER_H
 
+#include "ImageHeader.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-
-struct SDL_Surface;
 
 namespace olt {
 
+// Where decoded pixels go.
+class ImageSink {
+public:
+    // The image's size, before any pixel; false (with why) refuses it.
+    virtual bool start(int width, int height, std::string& why) = 0;
+    // Rows y .. y + count - 1, ARGB8888, width pixels a row, packed. Bands
+    // come top to bottom, each row once.
+    virtual void rows(int y, int count, const std::uint32_t* argb) = 0;
+
+protected:
+    ~ImageSink() = default;
+};
+
+struct DecodeLimits : ImageLimits {
+    int maxScans = 0;  // scans a progressive JPEG may have
+    // Polled during long decodes: true stops the decode.
+    bool (*stop)() = nullptr;
+};
+
+// The rows of a band: as many as fit in about 1 MiB, at least one.
+int bandRows(int width);
+
 class ImageDecoder {
 public:
-    // Decoded pixels, ARGB8888, rows packed (width pixels a row).
-    class Image {
-    public:
-        int width() const;
-        int height() const;
-        const std::uint32_t* pixels() const;
-
-    private:
-        friend class ImageDecoder;
-        struct Free {
-            void operator()(SDL_Surface* surface) const;
-        };
-        std::unique_ptr<SDL_Surface, Free> surface_;
-    };
-
     // False, with why in a few words, when the bytes are not a whole image
-    // in a format read here, are larger than maxSide pixels a side, or there
-    // is not the memory to decode them. Throws nothing.
-    static bool decode(const void* data, std::size_t size, int maxSide, Image& out,
-                       std::string& why) noexcept;
+    // in a format read here, are outside the limits, the sink refuses them,
+    // or there is not the memory to decode them. Throws nothing. After
+    // false the sink may have had some of the rows.
+    static bool decode(const void* data, std::size_t size, const DecodeLimits& limits,
+                       ImageSink& sink, std::string& why) noexcept;
 };
 
 }  // namespace olt

@@ -20,19 +20,47 @@ bool fail(std::string& why, const char* text) {
     return false;
 }
 
-// Both sides positive and at most maxSide.
-bool sizeFits(u64 width, u64 height, int maxSide, ImageHeader& out, std::string& why) {
+std::string millions(u64 pixels) {
+    const u64 tenths = (pixels + 50000) / 100000;
+    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") +
+           " million";
+}
+
+// Both sides positive and inside the limits.
+bool sizeFits(u64 width, u64 height, const ImageLimits& limits, ImageHeader& out,
+              std::string& why) {
     if (width == 0 || height == 0) {
         return fail(why, "the image is declared empty (a side of 0 pixels)");
     }
-    if (width > static_cast<u64>(maxSide) || height > static_cast<u64>(maxSide)) {
+    const auto maxSide = static_cast<u64>(limits.maxSide);
+    if (width > maxSide || height > maxSide) {
         why = "the image is " + std::to_string(width) + " x " + std::to_string(height) +
               " pixels, larger than the largest texture (" + std::to_string(maxSide) +
               " pixels a side)";
         return false;
     }
+    if (width * height > static_cast<u64>(limits.maxPixels)) {
+        why = "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+              " pixels (" + millions(width * height) + "), more than the budget for one image (" +
+              millions(static_cast<u64>(limits.maxPixels)) +
+              " pixels; OLT_INT_IMAGE_PIXELS, ORLITH_IMAGE_PIXELS)";
+        return false;
+    }
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
+    return true;
+}
+
+// At least one byte of image data per kPixelsPerByte pixels.
+bool dataCanHold(u64 dataBytes, const ImageHeader& header, const char* format,
+                 std::string& why) {
+    const u64 pixels = static_cast<u64>(header.width) * static_cast<u64>(header.height);
+    if (dataBytes * static_cast<u64>(kPixelsPerByte) < pixels) {
+        why = std::string("the ") + format + " file has too little image data for its size (" +
+              std::to_string(dataBytes) + " bytes for " + std::to_string(header.width) + " x " +
+              std::to_string(header.height) + " pixels)";
+        return false;
+    }
     return true;
 }
 
@@ -43,8 +71,8 @@ const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '
 // Every chunk up to IEND must lie inside the file: libpng, reading through
 // SDL_image, takes a short read for data and can loop for ever on a chunk
 // whose length runs past the end.
-bool readPng(const unsigned char* b, std::size_t size, int maxSide, ImageHeader& out,
-             std::string& why) {
+bool readPng(const unsigned char* b, std::size_t size, const ImageLimits& limits,
+             ImageHeader& out, std::string& why) {
     if (size < 8 + 8 + 13 + 4 || be32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0) {
         return fail(why, "the PNG file has no header chunk");
     }
@@ -53,7 +81,7 @@ bool readPng(const unsigned char* b, std::size_t size, int maxSide, ImageHeader&
     if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
         return fail(why, "the PNG header is damaged");
     }
-    if (!sizeFits(width, height, maxSide, out, why)) {
+    if (!sizeFits(width, height, limits, out, why)) {
         return false;
     }
     const unsigned depth = b[24];
@@ -99,7 +127,9 @@ bool readPng(const unsigned char* b, std::size_t size, int maxSide, ImageHeader&
     // that cannot hold the declared pixels (one filter byte a row, too).
     const u64 rowBytes = (width * channels * depth + 7) / 8 + 1;
     if (imageData * 1032 + 1024 < rowBytes * height) {
-        return fail(why, "the PNG file has too little image data for its size");
+        why = "the PNG file has too little image data for its size (" + std::to_string(imageData) +
+              " bytes for " + std::to_string(width) + " x " + std::to_string(height) + " pixels)";
+        return false;
     }
     out.format = "PNG";
     return true;
@@ -112,13 +142,12 @@ bool isFrameMarker(unsigned m) {
 }
 
 // The markers up to the first scan, then an end marker somewhere after it:
-// SDL_image's reader makes up an end for a file cut short and returns the
-// missing part grey.
-bool readJpeg(const unsigned char* b, std::size_t size, int maxSide, ImageHeader& out,
-              std::string& why) {
+// libjpeg makes up an end for a file cut short and returns the missing part
+// grey.
+bool readJpeg(const unsigned char* b, std::size_t size, const ImageLimits& limits,
+              ImageHeader& out, std::string& why) {
     u64 at = 2;
     bool haveFrame = false;
-    bool huffman = true;
     u64 width = 0, height = 0;
     for (;;) {
         if (at >= size || b[at] != 0xFF) {
@@ -147,12 +176,11 @@ bool readJpeg(const unsigned char* b, std::size_t size, int maxSide, ImageHeader
             }
             height = be16(b + at + 3);
             width = be16(b + at + 5);
-            huffman = marker < 0xC8;
             haveFrame = true;
             if (height == 0) {
                 return fail(why, "the JPEG file gives its height only after the image data");
             }
-            if (!sizeFits(width, height, maxSide, out, why)) {
+            if (!sizeFits(width, height, limits, out, why)) {
                 return false;
             }
         }
@@ -175,9 +203,11 @@ bool readJpeg(const unsigned char* b, std::size_t size, int maxSide, ImageHeader
         return fail(why, "the JPEG file is cut short");
     }
     // Huffman coding spends at least one bit on every block of 32 x 32
-    // pixels or less (a block's DC code, at the coarsest sampling).
-    if (huffman && static_cast<u64>(size) * 8 < ((width + 31) / 32) * ((height + 31) / 32)) {
-        return fail(why, "the JPEG file has too little image data for its size");
+    // pixels or less (a block's DC code, at the coarsest sampling): one byte
+    // per 8192 pixels. Arithmetic coding has no such floor (a flat picture
+    // of any size takes a few bytes), and is held to the same one.
+    if (!dataCanHold(size, out, "JPEG", why)) {
+        return false;
     }
     out.format = "JPG";
     return true;
@@ -185,8 +215,8 @@ bool readJpeg(const unsigned char* b, std::size_t size, int maxSide, ImageHeader
 
 // ---------------------------------------------------------------- BMP
 
-bool readBmp(const unsigned char* b, std::size_t size, int maxSide, ImageHeader& out,
-             std::string& why) {
+bool readBmp(const unsigned char* b, std::size_t size, const ImageLimits& limits,
+             ImageHeader& out, std::string& why) {
     if (size < 26) {
         return fail(why, "the BMP file is cut short");
     }
@@ -211,16 +241,22 @@ bool readBmp(const unsigned char* b, std::size_t size, int maxSide, ImageHeader&
         bits = le16(b + 28);
         compression = le32(b + 30);
     }
-    if (!sizeFits(width, height, maxSide, out, why)) {
+    if (!sizeFits(width, height, limits, out, why)) {
         return false;
     }
-    // Uncompressed pixels can be counted; run-length ones are read with
-    // checks by SDL itself.
+    if (offset > size) {
+        return fail(why, "the BMP file is cut short");
+    }
+    // Uncompressed pixels can be counted. Run-length ones are read with
+    // checks by SDL itself, but their codes may skip any number of pixels
+    // (to the end of a row, or of the bitmap).
     if (compression == 0 || compression == 3 || compression == 6) {
         const u64 stride = (width * bits + 31) / 32 * 4;
-        if (bits == 0 || offset > size || stride * height > size - offset) {
+        if (bits == 0 || stride * height > size - offset) {
             return fail(why, "the BMP file is cut short");
         }
+    } else if (!dataCanHold(size - offset, out, "BMP", why)) {
+        return false;
     }
     out.format = "BMP";
     return true;
@@ -230,8 +266,8 @@ bool readBmp(const unsigned char* b, std::size_t size, int maxSide, ImageHeader&
 
 // SDL_image reads a TGA that ends early as if the missing pixels were there,
 // so the file is checked to hold every pixel first.
-bool readTga(const unsigned char* b, std::size_t size, int maxSide, ImageHeader& out,
-             std::string& why) {
+bool readTga(const unsigned char* b, std::size_t size, const ImageLimits& limits,
+             ImageHeader& out, std::string& why) {
     const char* const notAnImage = "not a PNG, JPEG, BMP or TGA image";
     if (size < 18) {
         return fail(why, notAnImage);
@@ -242,7 +278,7 @@ bool readTga(const unsigned char* b, std::size_t size, int maxSide, ImageHeader&
         (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)) {
         return fail(why, notAnImage);
     }
-    if (!sizeFits(le16(b + 12), le16(b + 14), maxSide, out, why)) {
+    if (!sizeFits(le16(b + 12), le16(b + 14), limits, out, why)) {
         return false;
     }
     const u64 pixelBytes = (bits + 7) / 8;
@@ -275,23 +311,23 @@ bool readTga(const unsigned char* b, std::size_t size, int maxSide, ImageHeader&
 
 }  // namespace
 
-bool ImageHeader::read(const unsigned char* bytes, std::size_t size, int maxSide, ImageHeader& out,
-                       std::string& why) {
+bool ImageHeader::read(const unsigned char* bytes, std::size_t size, const ImageLimits& limits,
+                       ImageHeader& out, std::string& why) {
     out = ImageHeader{};
     if (bytes == nullptr || size == 0) {
         return fail(why, "no data (an empty file)");
     }
     // A damaged file with a signature is never retried as another format.
     if (size >= 8 && std::memcmp(bytes, kPngSignature, 8) == 0) {
-        return readPng(bytes, size, maxSide, out, why);
+        return readPng(bytes, size, limits, out, why);
     }
     if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
-        return readJpeg(bytes, size, maxSide, out, why);
+        return readJpeg(bytes, size, limits, out, why);
     }
     if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-        return readBmp(bytes, size, maxSide, out, why);
+        return readBmp(bytes, size, limits, out, why);
     }
-    return readTga(bytes, size, maxSide, out, why);
+    return readTga(bytes, size, limits, out, why);
 }
 
 }  // namespace olt

@@ -2,6 +2,10 @@
 // and a check of its structure before any decoder sees it: the decoders
 // trust a file to hold what it declares, so a cut-short or lying file can
 // make them loop without end (PNG) or allocate gigabytes (all formats).
+// Every compressed coding must also carry at least one byte of image data
+// per kPixelsPerByte pixels: deflate cannot do better, and JPEG's arithmetic
+// coding or a run-length BMP that skips its pixels could declare the
+// largest picture in a hundred bytes.
 #ifndef ORLITH_IMAGE_HEADER_H
 #define ORLITH_IMAGE_HEADER_H
 
@@ -10,6 +14,14 @@
 
 namespace olt {
 
+// What one image may be.
+struct ImageLimits {
+    int maxSide = 0;            // pixels a side: the largest texture's
+    long long maxPixels = 0;    // decoded pixels: the engine's budget for one image
+};
+
+constexpr long long kPixelsPerByte = 8192;
+
 struct ImageHeader {
     const char* format = "";  // "PNG", "JPG", "BMP" or "TGA", as SDL_image names them
     int width = 0;
@@ -17,10 +29,10 @@ struct ImageHeader {
 
     // False, with why in a few words, unless the bytes are a PNG, JPEG, BMP
     // or TGA file whose chunks, markers or pixels are all there, whose size
-    // is at most maxSide pixels a side, and whose data could hold that many
-    // pixels. Anything without another format's signature is taken as TGA.
-    static bool read(const unsigned char* bytes, std::size_t size, int maxSide, ImageHeader& out,
-                     std::string& why);
+    // is inside the limits, and whose data could hold that many pixels.
+    // Anything without another format's signature is taken as TGA.
+    static bool read(const unsigned char* bytes, std::size_t size, const ImageLimits& limits,
+                     ImageHeader& out, std::string& why);
 };
 
 }  // namespace olt

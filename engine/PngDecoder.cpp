@@ -3,9 +3,11 @@
 
 #include "Printable.h"
 
-#include <SDL.h>
 #include <png.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace olt {
@@ -39,13 +41,15 @@ void readBytes(png_structp png, png_bytep out, png_size_t count) {
 void onWarning(png_structp, png_const_charp) {}
 
 // Everything setjmp's frame keeps across the jump is plain or volatile.
-SDL_Surface* decodeOrJump(png_structp png, png_infop info, Source& source, int maxSide,
-                          SDL_Surface* volatile& surface, png_bytep* volatile& rows) {
+bool decodeOrJump(png_structp png, png_infop info, Source& source, const DecodeLimits& limits,
+                  ImageSink& sink, std::string& why, std::uint32_t* volatile& pixels,
+                  png_bytep* volatile& rows) {
     if (setjmp(png_jmpbuf(png)) != 0) {
-        return nullptr;
+        return false;
     }
     png_set_read_fn(png, &source, readBytes);
-    png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
+    png_set_user_limits(png, static_cast<png_uint_32>(limits.maxSide),
+                        static_cast<png_uint_32>(limits.maxSide));
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -62,55 +66,76 @@ SDL_Surface* decodeOrJump(png_structp png, png_infop info, Source& source, int m
         png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) {
         png_error(png, "the PNG file has a pixel layout the engine does not read");
     }
+    if (!sink.start(static_cast<int>(width), static_cast<int>(height), why)) {
+        png_error(png, "");
+    }
 
-    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height),
-                                             32, SDL_PIXELFORMAT_ARGB8888);
-    rows = static_cast<png_bytep*>(SDL_malloc(sizeof(png_bytep) * height));
-    if (surface == nullptr || rows == nullptr) {
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<int>(height);
+    const int band = passes > 1 ? h : bandRows(static_cast<int>(width));
+    pixels = static_cast<std::uint32_t*>(std::malloc(w * static_cast<std::size_t>(band) * 4));
+    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * static_cast<std::size_t>(band)));
+    if (pixels == nullptr || rows == nullptr) {
         png_error(png, "out of memory");
     }
-    for (png_uint_32 y = 0; y < height; ++y) {
-        rows[y] = static_cast<png_bytep>(surface->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch);
+    for (int y = 0; y < band; ++y) {
+        rows[y] = reinterpret_cast<png_bytep>(pixels + w * static_cast<std::size_t>(y));
     }
-    png_read_image(png, rows);
+    if (passes > 1) {
+        png_read_image(png, rows);
+    }
+    for (int y = 0; y < h; y += band) {
+        const int count = band < h - y ? band : h - y;
+        if (passes == 1) {
+            if (limits.stop != nullptr && limits.stop()) {
+                png_error(png, "the load was interrupted");
+            }
+            png_read_rows(png, rows, nullptr, static_cast<png_uint_32>(count));
+        }
+        sink.rows(y, count, pixels);
+    }
     png_read_end(png, nullptr);
-    SDL_Surface* done = surface;
-    surface = nullptr;
-    return done;
+    return true;
 }
 
 }  // namespace
 
-SDL_Surface* PngDecoder::decode(const void* data, std::size_t size, int maxSide,
-                                std::string& why) noexcept {
+bool PngDecoder::decode(const void* data, std::size_t size, const DecodeLimits& limits,
+                        ImageSink& sink, std::string& why) noexcept {
     Source source{static_cast<const unsigned char*>(data), size, 0, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onError, onWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         why = "out of memory";
-        return nullptr;
+        return false;
     }
-    SDL_Surface* volatile surface = nullptr;
+    std::uint32_t* volatile pixels = nullptr;
     png_bytep* volatile rows = nullptr;
-    SDL_Surface* const decoded = decodeOrJump(png, info, source, maxSide, surface, rows);
+    bool done = false;
+    try {
+        done = decodeOrJump(png, info, source, limits, sink, why, pixels, rows);
+    } catch (...) {
+        // The sink's doing.
+        if (why.empty()) std::snprintf(source.error, sizeof source.error, "out of memory");
+    }
     png_destroy_read_struct(&png, &info, nullptr);
-    SDL_free(rows);
-    if (decoded == nullptr) {
-        SDL_FreeSurface(surface);
+    std::free(rows);
+    std::free(pixels);
+    if (!done && source.error[0] != '\0') {
         try {
-            why = std::strncmp(source.error, "the PNG", 7) == 0 || std::strcmp(source.error, "out of memory") == 0
+            why = std::strncmp(source.error, "the ", 4) == 0 || std::strcmp(source.error, "out of memory") == 0
                       ? std::string(source.error)
                       : "the PNG file is damaged (" + printable(source.error) + ")";
         } catch (...) {
         }
     }
-    return decoded;
+    return done;
 }
 
 }  // namespace olt

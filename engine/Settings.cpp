@@ -44,6 +44,12 @@ bool Settings::readEnvironment() {
         !readCount("ORLITH_FPS", 0, 10000, fps)) {
         return false;
     }
+    if (!readCount("ORLITH_IMAGE_PIXELS", 1, 0x7FFFFFFF, budgets.imagePixels) ||
+        !readCount("ORLITH_TEXTURE_MEMORY_MB", 1, 1 << 20, budgets.textureMemoryMb) ||
+        !readCount("ORLITH_DATA_FILE_MB", 1, 4095, budgets.dataFileMb) ||
+        !readCount("ORLITH_JPEG_SCANS", 1, 1000000, budgets.jpegScans)) {
+        return false;
+    }
     if (const char* shot = variable("ORLITH_SCREENSHOT")) {
         screenshot = shot;
     }
@@ -66,6 +72,18 @@ float Settings::fixedStep() const {
         return 1.0f / static_cast<float>(stepRate);
     }
     return inputScript.empty() ? 0.0f : 1.0f / static_cast<float>(kScriptedStepRate);
+}
+
+void Settings::overrideBudgets(Budgets& out) const {
+    const auto take = [](int given, int& budget) {
+        if (given > 0) {
+            budget = given;
+        }
+    };
+    take(budgets.imagePixels, out.imagePixels);
+    take(budgets.textureMemoryMb, out.textureMemoryMb);
+    take(budgets.dataFileMb, out.dataFileMb);
+    take(budgets.jpegScans, out.jpegScans);
 }
 
 }  // namespace olt

@@ -1,8 +1,13 @@
 // Settings.h - engine settings taken from the environment for headless,
 // scripted and benchmark runs: ORLITH_FRAMES, ORLITH_SCREENSHOT,
-// ORLITH_INPUT, ORLITH_FPS and ORLITH_STEP.
+// ORLITH_INPUT, ORLITH_FPS and ORLITH_STEP; and the budgets, for a player
+// who needs to load a larger file than the program allows:
+// ORLITH_IMAGE_PIXELS, ORLITH_TEXTURE_MEMORY_MB, ORLITH_DATA_FILE_MB,
+// ORLITH_JPEG_SCANS.
 #ifndef ORLITH_SETTINGS_H
 #define ORLITH_SETTINGS_H
+
+#include "Budgets.h"
 
 #include <string>
 
@@ -27,6 +32,10 @@ public:
     float fixedStep() const;
 
     static constexpr int kScriptedStepRate = 60;
+    Budgets budgets{0, 0, 0, 0};  // each overrides its state; 0 = no override
+
+    // The budgets the environment gives, over those the program set.
+    void overrideBudgets(Budgets& budgets) const;
 };
 
 }  // namespace olt

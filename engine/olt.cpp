@@ -413,19 +413,54 @@ oltTexture* Texture_CreateRenderTarget(int width, int height, bool, bool linear)
 
 namespace {
 
-// The image in memory as a new texture; null with loadError set.
+// Decoded rows straight into a new texture, which is released when the
+// decode fails half way.
+class TextureSink final : public ImageSink {
+public:
+    explicit TextureSink(Graphics& graphics) : graphics_(graphics) {}
+    ~TextureSink() {
+        if (texture_ != nullptr) {
+            texture_->release();
+        }
+    }
+    TextureSink(const TextureSink&) = delete;
+    TextureSink& operator=(const TextureSink&) = delete;
+
+    bool start(int width, int height, std::string& why) override {
+        texture_ = graphics_.createTexture(width, height, nullptr, false, false);
+        if (texture_ == nullptr) {
+            why = "the graphics driver could not make a " + std::to_string(width) + " x " +
+                  std::to_string(height) + " texture";
+            return false;
+        }
+        return true;
+    }
+    void rows(int y, int count, const std::uint32_t* argb) override {
+        texture_->writeRows(y, count, argb);
+    }
+    GlTexture* take() {
+        GlTexture* texture = texture_;
+        texture_ = nullptr;
+        return texture;
+    }
+
+private:
+    Graphics& graphics_;
+    GlTexture* texture_ = nullptr;
+};
+
+// The image in memory as a new texture, decoded into it a band at a time;
+// null with loadError set.
 oltTexture* decodeToTexture(Engine& e, const char* data, std::uint32_t size) {
-    ImageDecoder::Image image;
-    if (!ImageDecoder::decode(data, size, e.graphics().maxTextureSize(), image, loadError)) {
+    DecodeLimits limits;
+    limits.maxSide = e.graphics().maxTextureSize();
+    limits.maxPixels = e.budgets().imagePixels;
+    limits.maxScans = e.budgets().jpegScans;
+    TextureSink sink(e.graphics());
+    if (!ImageDecoder::decode(data, size, limits, sink, loadError)) {
         return nullptr;
     }
-    oltTexture* texture =
-        e.graphics().createTexture(image.width(), image.height(), image.pixels(), false, false);
-    if (texture == nullptr) {
-        loadError = "the graphics driver could not make a " + std::to_string(image.width()) +
-                    " x " + std::to_string(image.height()) + " texture";
-    }
-    return texture;
+    return sink.take();
 }
 
 // Where a name was looked for, for the line that says it was not found.

@@ -66,6 +66,14 @@ enum OLT_STATE_INT : int {
     OLT_INT_SCREEN_HEIGHT = 3,
     OLT_INT_MAX_TEXTURE_SIZE = 6,  // read only: largest texture edge, valid once initiated
     OLT_INT_DRAW_CALLS = 7,        // read only: GL draw calls the last frame took
+    // Budgets: what the files a program is given may cost. Past one, a load
+    // or a texture is refused with why (Texture_GetLoadError). Each may
+    // change at any time; values below 1 are ignored. The ORLITH_* setting
+    // of the same name overrides the value set before System_Initiate.
+    OLT_INT_IMAGE_PIXELS = 10,       // decoded pixels one image may have; 8192 x 8192
+    OLT_INT_TEXTURE_MEMORY_MB = 11,  // MiB all textures may hold together; 1024
+    OLT_INT_DATA_FILE_MB = 12,       // MiB one resource file may have; 64
+    OLT_INT_JPEG_SCANS = 13,         // scans a progressive JPEG may have; 32
 };
 
 // Boolean states.

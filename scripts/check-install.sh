@@ -179,7 +179,7 @@ deb=$(ls "$build"/orlith_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "  $(basename "$deb")"
 echo "  Depends: $depends"
-for package in libcegui-mk2 libsdl2-2.0 libsdl2-image libpng16 libepoxy0; do
+for package in libcegui-mk2 libsdl2-2.0 libsdl2-image libpng16 libjpeg62-turbo libepoxy0; do
   grep -q "$package" <<< "$depends" || fail "Depends lacks $package"
 done
 if grep -q -- '-dev' <<< "$depends"; then fail "Depends names a development package"; fi

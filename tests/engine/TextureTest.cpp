@@ -1,6 +1,7 @@
 // TextureTest.cpp - texture sizes, locking and upload, and decoding image
 // files from memory (TGA in every layout, PNG, JPEG, BMP; damaged input).
 #include "EngineFixture.h"
+#include "HostileImages.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -571,8 +572,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "cut short"},
         HostileCase{"Jpeg30000Square", [] { return jpegDeclaring(30000, 30000); },
                     "larger than the largest texture"},
-        HostileCase{"JpegWithTooLittleData", [] { return jpegDeclaring(16000, 16000); },
+        HostileCase{"JpegWithTooLittleData", [] { return jpegDeclaring(8000, 8000); },
                     "too little image data"},
+        // Arithmetic coding takes next to nothing for a flat picture, and a
+        // run-length BMP's one code may end the bitmap: both are held to a
+        // byte of image data per 8192 pixels, as Huffman coding and deflate
+        // are by their nature.
+        HostileCase{"ArithmeticJpeg", [] { return hostile::arithmeticJpeg(8192); },
+                    "too little image data"},
+        HostileCase{"JpegScanBomb", [] { return hostile::jpegScanBomb(8192, 300); },
+                    "too little image data"},
+        HostileCase{"RunLengthBmpOfOneCode", [] { return hostile::rle4Bmp(8192); },
+                    "too little image data"},
+        // 32 KB that a texture could take, but not the budget for one image.
+        HostileCase{"BilevelPng16384", [] { return hostile::bilevelPng(16384); },
+                    "more than the budget for one image"},
         HostileCase{"JpegWithoutEnd",
                     [] {
                         const std::string j = jpegDeclaring(16, 16);

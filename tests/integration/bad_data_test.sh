@@ -1,26 +1,49 @@
 #!/usr/bin/env bash
-# bad_data_test.sh DEMO WORKDIR
+# bad_data_test.sh DEMO HOSTILE_IMAGE WORKDIR
 # Runs the real demo headless once per damaged data file: each file the demo
-# reads missing, empty, cut in half or replaced by random bytes, and data
-# files whose XML is well formed but says the wrong thing. Every run must end
-# within a minute with exactly one line on stderr that names the file at
-# fault and a failing status: no crash, no hang, no sanitizer report, no
-# second line. Rows marked "runs" are damage the demo should take in its
-# stride. Prints one line per row with what the demo said.
+# reads missing, empty, cut in half or replaced by random bytes, data files
+# whose XML is well formed but says the wrong thing, and files written as an
+# attacker would write them: a few bytes that declare the largest picture a
+# format allows, a JPEG whose scans repeat, a layout that imports itself,
+# windows and fonts that ask for gigabytes, a data file of gigabytes. Every
+# run must end within a minute, under a memory cap, with exactly one line on
+# stderr that names the file at fault and a failing status: no crash, no
+# hang, no sanitizer report, no second line. Rows marked "runs" are damage
+# the demo should take in its stride; "warns" rows run normally too, after
+# one line. Prints one line per row with the status, the time, the peak
+# memory and what the demo said.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: bad_data_test.sh DEMO WORKDIR" >&2; exit 2; }
-demo=$(realpath "$1") workdir=$2
+[ $# -eq 3 ] || { echo "usage: bad_data_test.sh DEMO HOSTILE_IMAGE WORKDIR" >&2; exit 2; }
+demo=$(realpath "$1") hostile_image=$(realpath "$2") workdir=$3
 datafiles=$(dirname "$demo")/datafiles
 [ -d "$datafiles" ] || { echo "no datafiles beside $demo" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "bad_data_test.sh needs /usr/bin/time (Debian: time)" >&2; exit 2; }
 mkdir -p "$workdir"
 workdir=$(realpath "$workdir")
 rm -rf "${workdir:?}"/case-*
 
+# Every run is capped at 4 GB: a sanitizer build by its allocator's own
+# limit (it reserves far more address space than that), others by rlimit.
+memory_cap_mb=4000
+if ldd "$demo" | grep -q libasan; then
+  sanitized=1
+else
+  sanitized=0
+fi
+
 # name | file under datafiles/ | damage | what must follow
 #   damage: missing, empty, truncated (the first half), random (4 KiB from a
-#   fixed seed), replace/FROM/TO (in the file's text), tga/WIDTH/HEIGHT (a
-#   background of that size)
-#   expected: the name the one line must give, or "runs" for a normal run
+#   fixed seed), replace/FROM/TO (in the file's text), perl/EXPR (a perl
+#   substitution over the whole text), text/CONTENT (the whole file),
+#   tga/WIDTH/HEIGHT (a background of that size), image/KIND (a file of
+#   orlith-hostile-image), sparse/SIZE (a file of SIZE, e.g. 5G, that holds
+#   no data); and for the run, joined to the damage with "+": env/VAR=VALUE,
+#   descriptors (the fewest open files the demo gets by with, see below),
+#   signal/NAME/SECONDS (sent that long after the start), fifo (the
+#   screenshot is a FIFO). "-" as the file: nothing is damaged.
+#   expected: the name the one line must give; "runs" for a normal run;
+#   "warns/TEXT" for a normal run after one line holding TEXT;
+#   "status/N/TEXT" for status N and one line holding TEXT
 rows=$(cat <<'TABLE'
 scheme-missing        | schemes/TaharezLook.scheme       | missing   | TaharezLook.scheme
 scheme-empty          | schemes/TaharezLook.scheme       | empty     | TaharezLook.scheme
@@ -67,15 +90,37 @@ font-to-missing-ttf   | fonts/DejaVuSans-10.font         | replace/DejaVuSans.tt
 imageset-to-missing-png| imagesets/TaharezLook.imageset  | replace/TaharezLook.png/Missing.png | Missing.png
 scheme-to-missing-looknfeel| schemes/TaharezLook.scheme  | replace/TaharezLook.looknfeel/Missing.looknfeel | Missing.looknfeel
 scheme-to-unknown-module| schemes/TaharezLook.scheme     | replace/CEGUICoreWindowRendererSet/NoSuchRendererSet | libNoSuchRendererSet.so
+background-jpeg-scan-bomb | imagesets/GPN-2000-001437.tga | image/jpeg-scan-bomb | GPN-2000-001437.tga
+background-jpeg-20000-scans| imagesets/GPN-2000-001437.tga | image/jpeg-scan-bomb-2048 | GPN-2000-001437.tga
+background-arithmetic-jpeg | imagesets/GPN-2000-001437.tga | image/jpeg-arithmetic-16384 | GPN-2000-001437.tga
+background-rle4-bmp        | imagesets/GPN-2000-001437.tga | image/bmp-rle4-16384 | GPN-2000-001437.tga
+background-bilevel-png     | imagesets/GPN-2000-001437.tga | image/png-bilevel-16384 | GPN-2000-001437.tga
+background-rgba-16384      | imagesets/GPN-2000-001437.tga | image/png-rgba-16384 | GPN-2000-001437.tga
+window-1e9-pixels-wide     | layouts/Demo7Windows.layout | replace/{{0.03,0},{0.04,0},{0.3675,0},{0.5866667,0}}/{{0,0},{0,0},{0,1000000000},{0,300}} | warns/geometry
+three-16000-pixel-windows  | layouts/Demo7Windows.layout | replace/{{0.03,0},{0.04,0},{0.3675,0},{0.5866667,0}}/{{0,0},{0,0},{0,16000},{0,16000}}+replace/{{0.3925,0},{0.04,0},{0.97,0},{0.56,0}}/{{0,0},{0,0},{0,16000},{0,16000}}+replace/{{0.03,0},{0.62,0},{0.565,0},{0.9333333,0}}/{{0,0},{0,0},{0,16000},{0,16000}} | warns/texture memory
+font-of-size-2000          | fonts/DejaVuSans-10.font | replace/size="10"/size="2000" | DejaVuSans-10
+layout-imports-itself      | layouts/Demo7Windows.layout | replace/<Window type="DefaultWindow" name="Demo7">/<Window type="DefaultWindow" name="Demo7"><LayoutImport filename="Demo7Windows.layout" \/> | Demo7Windows.layout
+font-of-imageset-root      | fonts/DejaVuSans-10.font | text/<?xml version="1.0" ?><Imageset version="2" name="Font" imagefile="TaharezLook.png" /> | DejaVuSans-10.font
+font-of-unknown-root       | fonts/DejaVuSans-10.font | text/<a><b/></a> | DejaVuSans-10.font
+layout-of-font-root        | layouts/Demo7Windows.layout | text/<?xml version="1.0" ?><Font version="3" name="Other" filename="DejaVuSans.ttf" type="FreeType" size="10" /> | Demo7Windows.layout
+scheme-out-of-descriptors  | - | descriptors | Too many open files
+layout-of-5-gib            | layouts/Demo7Windows.layout | sparse/5G | Demo7Windows.layout
+looknfeel-of-3-gib         | looknfeel/TaharezLook.looknfeel | sparse/3G | TaharezLook.looknfeel
+screenshot-to-a-fifo       | - | fifo | shot.png
+sigterm-while-loading      | imagesets/GPN-2000-001437.tga | image/png-rgba-8192+env/ORLITH_FRAMES=100000+signal/TERM/1 | status/143/SIGTERM
+sigterm-while-running      | - | env/ORLITH_FRAMES=100000+env/ORLITH_FPS=30+signal/TERM/6 | status/143/SIGTERM
+sigint-while-running       | - | env/ORLITH_FRAMES=100000+env/ORLITH_FPS=30+signal/INT/6 | status/130/SIGINT
 TABLE
 )
 
 trim() { sed 's/^ *//; s/ *$//' <<<"$1"; }
 
-# damage FILE HOW: writes the damaged file in place of the link to the original
+# damage FILE HOW: writes the damaged file in place of the link to the
+# original (or over a damage done before, when damages are joined)
 damage() {
   local file=$1 how=$2 original
-  original=$(readlink -f "$file")
+  original=$(mktemp -p "$(dirname "$file")")
+  if [ -e "$file" ]; then cat "$file" >"$original"; fi
   rm -f "$file"
   case $how in
     missing) ;;
@@ -92,6 +137,7 @@ damage() {
         return 1
       fi
       ;;
+    text/*) printf '%s\n' "${how#text/}" >"$file" ;;
     tga/*)
       local width height
       IFS=/ read -r _ width height <<<"$how"
@@ -99,55 +145,117 @@ damage() {
       perl -e 'my ($w, $h) = @ARGV; print pack("CCCvvCvvvvCC", 0, 0, 2, 0, 0, 0, 0, 0, $w, $h, 32, 0x28);
                print "\x40\x80\xC0\xFF" x ($w * $h) if $w * $h <= 16' "$width" "$height" >"$file"
       ;;
+    image/*) "$hostile_image" "${how#image/}" "$file" ;;
+    sparse/*) truncate -s "${how#sparse/}" "$file" ;;
     *) echo "unknown damage '$how'" >&2; return 1 ;;
   esac
+  rm -f "$original"
+}
+
+# run_demo DIR [VAR=VALUE ...]: one headless run in DIR, capped in time and
+# memory; status, seconds and peak KiB go to DIR/result.
+run_demo() {
+  local dir=$1 status=0 limit=(prlimit --as=$((memory_cap_mb * 1000000))) signal=${signal:-}
+  shift
+  local asan=${ASAN_OPTIONS:-}
+  if [ "$sanitized" -eq 1 ]; then
+    limit=()
+    asan="${asan:+$asan:}hard_rss_limit_mb=$memory_cap_mb"
+  fi
+  (
+    cd "$dir"
+    timeout -s KILL 60 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=3 \
+      ORLITH_FPS=0 ASAN_OPTIONS="$asan" "$@" "${limit[@]}" \
+      /usr/bin/time -f '%e %M' -o time.txt ./orlith-demo >stdout.txt 2>stderr.txt &
+    pid=$!
+    if [ -n "$signal" ]; then
+      sleep "${signal#*/}"
+      # the demo itself: the child of time, which is timeout's child
+      for child in $(pgrep -P "$pid"); do pkill -"${signal%%/*}" -P "$child" -x orlith-demo || true; done
+    fi
+    wait "$pid" || status=$?
+    # time reports a signal's end as a line of its own; the status is what counts
+    read -r seconds kib < <(grep -E '^[0-9.]+ [0-9]+$' time.txt 2>/dev/null || echo "- -")
+    echo "$status $seconds $kib" >result
+  )
 }
 
 run_case() {
-  local name=$1 file=$2 how=$3 expected=$4 dir="$workdir/case-$1" status=0
+  local name=$1 file=$2 how=$3 dir="$workdir/case-$1" part settings=() descriptors=0
+  local signal=
   mkdir -p "$dir"
   cp -rs "$datafiles" "$dir/datafiles"
   # The engine finds datafiles/ beside the executable it runs from.
   ln "$demo" "$dir/orlith-demo" 2>/dev/null || cp "$demo" "$dir/orlith-demo"
-  damage "$dir/datafiles/$file" "$how" || { echo "SETUP" >"$dir/result"; return; }
-  (cd "$dir" && timeout -s KILL 60 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen \
-    ORLITH_FRAMES=3 ORLITH_FPS=0 ./orlith-demo >stdout.txt 2>stderr.txt) || status=$?
-  echo "$status" >"$dir/result"
+  IFS=+ read -ra parts <<<"$how"
+  for part in "${parts[@]}"; do
+    case $part in
+      env/*) settings+=("${part#env/}") ;;
+      signal/*) signal=${part#signal/}; settings+=(ORLITH_SCREENSHOT=shot.png) ;;
+      fifo) mkfifo "$dir/shot.png"; settings+=(ORLITH_SCREENSHOT=shot.png) ;;
+      descriptors) descriptors=1 ;;
+      *) damage "$dir/datafiles/$file" "$part" || { echo "SETUP" >"$dir/result"; return; } ;;
+    esac
+  done
+  if [ "$descriptors" -eq 0 ]; then
+    signal=$signal run_demo "$dir" "${settings[@]}"
+    return
+  fi
+  # Fewer descriptors than the demo needs: from a few upwards until one of
+  # its data files is the first thing that cannot be opened (or it runs).
+  local n
+  for n in $(seq 3 64); do
+    run_demo "$dir" "${settings[@]}" prlimit --nofile="$n"
+    if grep -q "Too many open files" "$dir/stderr.txt" || [ "$(cut -d' ' -f1 "$dir/result")" = 0 ]; then
+      break
+    fi
+  done
 }
 
-jobs=$(nproc)
+jobs=${ORLITH_BAD_DATA_JOBS:-6}
 while IFS='|' read -r name file how expected; do
   name=$(trim "$name") file=$(trim "$file") how=$(trim "$how") expected=$(trim "$expected")
   [ -n "$name" ] || continue
-  run_case "$name" "$file" "$how" "$expected" &
+  run_case "$name" "$file" "$how" &
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
 done <<<"$rows"
 wait
 
 failed=0
+printf '%-28s %-4s %7s %8s  %s\n' row exit seconds "peak MB" "verdict: first line on stderr"
 while IFS='|' read -r name file how expected; do
   name=$(trim "$name") expected=$(trim "$expected")
   [ -n "$name" ] || continue
   dir="$workdir/case-$name"
-  status=$(cat "$dir/result")
+  read -r status seconds kib <"$dir/result" || true
   touch "$dir/stderr.txt"
   lines=$(wc -l <"$dir/stderr.txt")
   said=$(head -c 300 "$dir/stderr.txt" | head -1 || true)
   verdict=ok
+  case $expected in
+    runs) want_status=0 want_lines=0 want_text= ;;
+    warns/*) want_status=0 want_lines=1 want_text=${expected#warns/} ;;
+    status/*) IFS=/ read -r _ want_status want_text <<<"$expected"; want_lines=1 ;;
+    *) want_status=failing want_lines=1 want_text="'$expected'" ;;
+  esac
   if [ "$status" = SETUP ]; then
     verdict="FAILED (the damage could not be made)"
   elif [ "$status" = 137 ]; then
-    verdict="FAILED (still running after 60 s)"
-  elif [ "$expected" = runs ]; then
-    { [ "$status" -eq 0 ] && [ "$lines" -eq 0 ]; } || verdict="FAILED (should run normally)"
-  elif [ "$status" -eq 0 ]; then
+    verdict="FAILED (killed: still running after 60 s, or past $memory_cap_mb MB)"
+  elif [ "$want_status" = failing ] && [ "$status" -eq 0 ]; then
     verdict="FAILED (exit status 0)"
-  elif [ "$lines" -ne 1 ]; then
+  elif [ "$want_status" != failing ] && [ "$status" -ne "$want_status" ]; then
+    verdict="FAILED (exit status $status, not $want_status)"
+  elif [ "$lines" -ne "$want_lines" ]; then
     verdict="FAILED ($lines lines on stderr, see $dir/stderr.txt)"
-  elif ! grep -qF "'$expected'" "$dir/stderr.txt"; then
-    verdict="FAILED (does not name '$expected')"
+  elif [ -n "$want_text" ] && ! grep -qF "$want_text" "$dir/stderr.txt"; then
+    verdict="FAILED (does not say $want_text)"
+  elif [[ $expected == status/* ]] && [ -e "$dir/shot.png" ]; then
+    verdict="FAILED (an interrupted run wrote its screenshot)"
   fi
   [ "$verdict" = ok ] || failed=1
-  printf '%-28s exit %-3s %s: %s\n' "$name" "$status" "$verdict" "${said:-(nothing on stderr)}"
+  mb=-
+  [ "$kib" = - ] || mb=$((kib / 1024))
+  printf '%-28s %-4s %7s %8s  %s: %s\n' "$name" "$status" "$seconds" "$mb" "$verdict" "${said:-(nothing on stderr)}"
 done <<<"$rows"
 exit "$failed"

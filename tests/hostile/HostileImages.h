@@ -1,0 +1,46 @@
+// HostileImages.h - image files that lie about what they hold, as an attacker
+// would write them: a few bytes that declare the largest picture a format
+// allows, or that ask a decoder for minutes of work. The tests, the fuzzers'
+// seeds and the bad-data table all take their files from here.
+#ifndef ORLITH_TEST_HOSTILE_IMAGES_H
+#define ORLITH_TEST_HOSTILE_IMAGES_H
+
+#include <string>
+
+namespace hostile {
+
+// A side x side grey progressive JPEG, arithmetic coded, of a flat picture
+// whose last scan comes `repeats` more times: libjpeg only warns about a
+// scan that repeats another, and decodes each one over the whole picture.
+// 16384 and 300 give 4 KB; 2048 and 20000 a 240 KB picture.
+std::string jpegScanBomb(int side, int repeats);
+
+// A side x side grey JPEG, arithmetic coded (sequential), of a flat picture:
+// arithmetic coding spends next to nothing on a flat block, so 211 bytes
+// declare 16384 x 16384.
+std::string arithmeticJpeg(int side);
+
+// A side x side JPEG with Huffman coding whose picture is the real content
+// of a 16 x 16 one: the sides are patched in, the data is the small one's.
+std::string huffmanJpegDeclaring(int side);
+
+// A side x side 16-colour BMP, run-length coded, whose only code ends the
+// bitmap: 120 bytes for 16384 x 16384.
+std::string rle4Bmp(int side);
+
+// A side x side 1-bit grey PNG of zeros, deflated as far as zlib goes:
+// 32 KB for 16384 x 16384.
+std::string bilevelPng(int side);
+
+// A width x height RGBA PNG of one colour (opaque red) but for its last
+// pixel, for measuring what a large load costs. interlaced: Adam7.
+std::string flatRgbaPng(int width, int height, bool interlaced,
+                        unsigned lastPixel = 0xFFFF0000u);
+
+// A width x height 32-bit TGA, uncompressed, of one colour: a decoded image
+// of exactly width * height * 4 bytes with no decoder state to speak of.
+std::string flatTga(int width, int height);
+
+}  // namespace hostile
+
+#endif
