@@ -163,7 +163,7 @@ std::string flatRgbaPng(int width, int height, bool interlaced, unsigned lastPix
                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
                    : std::vector<Pass>{{0, 0, 1, 1}};
     z_stream z{};
-    deflateInit(&z, 6);
+    deflateInit(&z, 1);
     std::vector<unsigned char> out(1 << 16), row;
     std::string data;
     const auto put = [&](const unsigned char* bytes, std::size_t count, int flush) {
@@ -177,17 +177,23 @@ std::string flatRgbaPng(int width, int height, bool interlaced, unsigned lastPix
         } while (z.avail_out == 0);
     };
     for (const Pass& p : passes) {
+        // One row of red serves every row of the pass but the image's last.
+        row.assign(1, 0);  // no filter
+        for (int x = p.x0; x < width; x += p.dx) {
+            const unsigned char red[4] = {0xFF, 0, 0, 0xFF};
+            row.insert(row.end(), red, red + 4);
+        }
+        if (row.size() == 1) continue;
         for (int y = p.y0; y < height; y += p.dy) {
-            row.assign(1, 0);  // no filter
-            for (int x = p.x0; x < width; x += p.dx) {
-                const unsigned c = x == width - 1 && y == height - 1 ? lastPixel : 0xFFFF0000u;
-                const unsigned char rgba[4] = {static_cast<unsigned char>(c >> 16),
-                                               static_cast<unsigned char>(c >> 8),
-                                               static_cast<unsigned char>(c),
-                                               static_cast<unsigned char>(c >> 24)};
-                row.insert(row.end(), rgba, rgba + 4);
+            const bool last = y == height - 1 && (width - 1 - p.x0) % p.dx == 0;
+            if (last) {
+                unsigned char* px = &row[row.size() - 4];
+                px[0] = static_cast<unsigned char>(lastPixel >> 16);
+                px[1] = static_cast<unsigned char>(lastPixel >> 8);
+                px[2] = static_cast<unsigned char>(lastPixel);
+                px[3] = static_cast<unsigned char>(lastPixel >> 24);
             }
-            if (row.size() > 1) put(row.data(), row.size(), Z_NO_FLUSH);
+            put(row.data(), row.size(), Z_NO_FLUSH);
         }
     }
     put(nullptr, 0, Z_FINISH);

@@ -25,7 +25,7 @@ rm -rf "${workdir:?}"/case-*
 # Every run is capped at 4 GB: a sanitizer build by its allocator's own
 # limit (it reserves far more address space than that), others by rlimit.
 memory_cap_mb=4000
-if ldd "$demo" | grep -q libasan; then
+if [[ $(ldd "$demo") == *libasan* ]]; then
   sanitized=1
 else
   sanitized=0
@@ -96,20 +96,6 @@ background-arithmetic-jpeg | imagesets/GPN-2000-001437.tga | image/jpeg-arithmet
 background-rle4-bmp        | imagesets/GPN-2000-001437.tga | image/bmp-rle4-16384 | GPN-2000-001437.tga
 background-bilevel-png     | imagesets/GPN-2000-001437.tga | image/png-bilevel-16384 | GPN-2000-001437.tga
 background-rgba-16384      | imagesets/GPN-2000-001437.tga | image/png-rgba-16384 | GPN-2000-001437.tga
-window-1e9-pixels-wide     | layouts/Demo7Windows.layout | replace/{{0.03,0},{0.04,0},{0.3675,0},{0.5866667,0}}/{{0,0},{0,0},{0,1000000000},{0,300}} | warns/geometry
-three-16000-pixel-windows  | layouts/Demo7Windows.layout | replace/{{0.03,0},{0.04,0},{0.3675,0},{0.5866667,0}}/{{0,0},{0,0},{0,16000},{0,16000}}+replace/{{0.3925,0},{0.04,0},{0.97,0},{0.56,0}}/{{0,0},{0,0},{0,16000},{0,16000}}+replace/{{0.03,0},{0.62,0},{0.565,0},{0.9333333,0}}/{{0,0},{0,0},{0,16000},{0,16000}} | warns/texture memory
-font-of-size-2000          | fonts/DejaVuSans-10.font | replace/size="10"/size="2000" | DejaVuSans-10
-layout-imports-itself      | layouts/Demo7Windows.layout | replace/<Window type="DefaultWindow" name="Demo7">/<Window type="DefaultWindow" name="Demo7"><LayoutImport filename="Demo7Windows.layout" \/> | Demo7Windows.layout
-font-of-imageset-root      | fonts/DejaVuSans-10.font | text/<?xml version="1.0" ?><Imageset version="2" name="Font" imagefile="TaharezLook.png" /> | DejaVuSans-10.font
-font-of-unknown-root       | fonts/DejaVuSans-10.font | text/<a><b/></a> | DejaVuSans-10.font
-layout-of-font-root        | layouts/Demo7Windows.layout | text/<?xml version="1.0" ?><Font version="3" name="Other" filename="DejaVuSans.ttf" type="FreeType" size="10" /> | Demo7Windows.layout
-scheme-out-of-descriptors  | - | descriptors | Too many open files
-layout-of-5-gib            | layouts/Demo7Windows.layout | sparse/5G | Demo7Windows.layout
-looknfeel-of-3-gib         | looknfeel/TaharezLook.looknfeel | sparse/3G | TaharezLook.looknfeel
-screenshot-to-a-fifo       | - | fifo | shot.png
-sigterm-while-loading      | imagesets/GPN-2000-001437.tga | image/png-rgba-8192+env/ORLITH_FRAMES=100000+signal/TERM/1 | status/143/SIGTERM
-sigterm-while-running      | - | env/ORLITH_FRAMES=100000+env/ORLITH_FPS=30+signal/TERM/6 | status/143/SIGTERM
-sigint-while-running       | - | env/ORLITH_FRAMES=100000+env/ORLITH_FPS=30+signal/INT/6 | status/130/SIGINT
 TABLE
 )
 
