@@ -203,7 +203,7 @@ bool Engine::initiate() {
 }
 
 bool Engine::openWindow() {
-    if (!window_.open(width_, height_, colourDepth_) || !graphics_.initiate(width_, height_)) {
+    if (!window_.open(width_, height_, colourDepth_) || !graphics_.initiate(width_, height_, settings_.targetCopies)) {
         return false;
     }
     graphics_.setLinearFilter(linearFilter_);

@@ -56,7 +56,7 @@ Graphics::~Graphics() {
     shutdown();
 }
 
-bool Graphics::initiate(int screenWidth, int screenHeight) {
+bool Graphics::initiate(int screenWidth, int screenHeight, TargetCopies copies) {
     screenWidth_ = screenWidth;
     screenHeight_ = screenHeight;
     GLint maxTextureSize = 0;
@@ -73,10 +73,17 @@ bool Graphics::initiate(int screenWidth, int screenHeight) {
     // threads each time a texture that framebuffer drew into is bound. Draws
     // therefore sample a copy of each render target, made once after the
     // target changes: without it, 30 cached windows cost 30 such waits in
-    // every frame, changed or not.
+    // every frame, changed or not. ORLITH_TARGET_COPIES overrides the
+    // choice, so both paths can be tested and measured on any driver.
+    const bool canCopy = epoxy_has_gl_extension("GL_ARB_copy_image");
+    if (copies == TargetCopies::On && !canCopy) {
+        std::fprintf(stderr, "orlith: ORLITH_TARGET_COPIES=on: the driver cannot copy textures "
+                             "(no GL_ARB_copy_image)\n");
+        return false;
+    }
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    sampleTargetCopies_ = renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr &&
-                          epoxy_has_gl_extension("GL_ARB_copy_image");
+    const bool needsCopies = renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr;
+    sampleTargetCopies_ = copies == TargetCopies::Auto ? needsCopies && canCopy : copies == TargetCopies::On;
     stream_.initiate();
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {

@@ -24,6 +24,7 @@
 #include "DrawState.h"
 #include "GlState.h"
 #include "SceneStack.h"
+#include "Settings.h"
 #include "StreamBuffer.h"
 #include "TextureRegistry.h"
 #include "olt.h"
@@ -44,7 +45,7 @@ public:
     Graphics& operator=(const Graphics&) = delete;
 
     // Needs a current 3.3 core context. False after one line on stderr.
-    bool initiate(int screenWidth, int screenHeight);
+    bool initiate(int screenWidth, int screenHeight, TargetCopies copies);
     // Frees every texture still alive and the GL objects; the context stays.
     void shutdown();
     int maxTextureSize() const { return textures_.maxTextureSize(); }

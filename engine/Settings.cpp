@@ -61,6 +61,14 @@ bool Settings::readEnvironment() {
     } else if (!readCount("ORLITH_STEP", 1, 10000, stepRate, "wall")) {
         return false;
     }
+    if (const char* copies = variable("ORLITH_TARGET_COPIES")) {
+        if (std::strcmp(copies, "on") != 0 && std::strcmp(copies, "off") != 0) {
+            std::fprintf(stderr, "orlith: ORLITH_TARGET_COPIES must be 'on' or 'off', not '%s'\n",
+                         printable(copies).c_str());
+            return false;
+        }
+        targetCopies = copies[1] == 'n' ? TargetCopies::On : TargetCopies::Off;
+    }
     return true;
 }
 

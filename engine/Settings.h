@@ -1,8 +1,8 @@
 // Settings.h - engine settings taken from the environment for headless,
 // scripted and benchmark runs: ORLITH_FRAMES, ORLITH_SCREENSHOT,
-// ORLITH_INPUT, ORLITH_FPS and ORLITH_STEP; and the budgets, for a player
-// who needs to load a larger file than the program allows:
-// ORLITH_IMAGE_PIXELS, ORLITH_TEXTURE_MEMORY_MB, ORLITH_DATA_FILE_MB,
+// ORLITH_INPUT, ORLITH_FPS, ORLITH_STEP and ORLITH_TARGET_COPIES; and the
+// budgets, for a player who needs to load a larger file than the program
+// allows: ORLITH_IMAGE_PIXELS, ORLITH_TEXTURE_MEMORY_MB, ORLITH_DATA_FILE_MB,
 // ORLITH_JPEG_SCANS.
 #ifndef ORLITH_SETTINGS_H
 #define ORLITH_SETTINGS_H
@@ -12,6 +12,10 @@
 #include <string>
 
 namespace olt {
+
+// Whether draws sample a copy of each render target (see Graphics::initiate):
+// where the driver needs it (llvmpipe), always, or never.
+enum class TargetCopies { Auto, On, Off };
 
 class Settings {
 public:
@@ -25,6 +29,7 @@ public:
     int fps = -1;             // overrides the frame rate state; -1 = no override
     int stepRate = 0;         // ORLITH_STEP=N: every frame lasts 1/N s; 0 = not set
     bool wallClock = false;   // ORLITH_STEP=wall: measured deltas, also when scripted
+    TargetCopies targetCopies = TargetCopies::Auto;  // ORLITH_TARGET_COPIES=on or off
 
     // The frame time Timer_GetDelta gives every frame, in seconds; 0 for the
     // wall clock. A scripted run is on a fixed step unless asked otherwise,

@@ -279,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"FpsNegative", "ORLITH_FPS", "-1", "'-1'"},
         BadSetting{"StepZero", "ORLITH_STEP", "0", "or 'wall', not '0'"},
         BadSetting{"StepNotARate", "ORLITH_STEP", "0.016", "'0.016'"},
+        BadSetting{"TargetCopiesNeitherOnNorOff", "ORLITH_TARGET_COPIES", "yes", "'on' or 'off', not 'yes'"},
         BadSetting{"ScriptMissing", "ORLITH_INPUT", nullptr, "no-such-script"},
         BadSetting{"ScriptUnknownCommand", "ORLITH_INPUT", "move 1 2\njump 3\n", ":2:"},
         BadSetting{"ScriptFrameZero", "ORLITH_INPUT", "frame 0\n", ":1:"},
