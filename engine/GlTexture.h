@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace olt {
@@ -58,6 +59,9 @@ public:
     int height() const { return height_; }
     Surface surface() const { return Surface{framebuffer_, width_, height_}; }
     bool isRenderTarget() const { return renderTarget_; }
+    // Who else releases this texture (Texture_SetHolder); "" for none.
+    const std::string& holder() const { return holder_; }
+    void setHolder(const char* holder) { holder_ = holder != nullptr ? holder : ""; }
     bool prefersLinear() const { return linear_; }
     // Every texel has alpha 255, as far as the engine knows: always false
     // for a render target, whose texels are drawn.
@@ -80,6 +84,7 @@ private:
     bool renderTarget_;
     bool linear_;
     bool opaque_ = false;
+    std::string holder_;
 
     // Which texels equal their right and their lower neighbour, one bit
     // each, rows of wordsPerRow_ words; a texel not known counts as

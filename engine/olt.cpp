@@ -524,9 +524,27 @@ const char* Texture_GetLoadError() {
 
 void Texture_Release(oltTexture* texture) {
     guarded("oltTexture::release", [&] {
-        if (GlTexture* t = checkedTexture("oltTexture::release", texture)) {
+        GlTexture* t = checkedTexture("oltTexture::release", texture);
+        if (t != nullptr && !t->holder().empty()) {
+            char what[64];
+            std::snprintf(what, sizeof what, "%p is held by ", static_cast<const void*>(texture));
+            sayOnce("oltTexture::release",
+                    (what + t->holder() + ", which releases it itself: not released").c_str());
+            return;
+        }
+        if (t != nullptr) {
             t->release();
         }
+    });
+}
+
+bool Texture_SetHolder(oltTexture* texture, const char* holder) {
+    return guarded("Texture_SetHolder", false, [&] {
+        GlTexture* t = checkedTexture("Texture_SetHolder", texture);
+        if (t != nullptr) {
+            t->setHolder(holder);
+        }
+        return t != nullptr;
     });
 }
 

@@ -189,6 +189,13 @@ void Texture_Unlock(oltTexture* texture);
 // in it (never larger). 0 for a refused pointer.
 int Texture_GetWidth(oltTexture* texture, bool imageData);
 int Texture_GetHeight(oltTexture* texture, bool imageData);
+// Gives the texture a holder, described by `holder` ("the CEGUI texture
+// 'ship'"): a texture handed to another owner, who releases it. While it has
+// one, Texture_Release refuses with one line naming the holder, instead of
+// freeing what the holder still draws with. Null takes the holder away.
+// False for a pointer the engine does not know. Engine_Release frees held
+// textures too.
+bool Texture_SetHolder(oltTexture* texture, const char* holder);
 
 class oltTexture {
 public:

@@ -253,11 +253,21 @@ void OrlithTexture::setOrlithTexture(olt::oltTexture* texture) {
     if (d_texture && texture)
         fail("OrlithTexture::setOrlithTexture - Texture has already exists!", kLineAlreadyHeld,
              CEGUI_FUNCTION_NAME);
-    // With null the held texture is let go, not released: its owner (the
-    // texture target) releases it itself.
+    // With null the held texture is given back, not released: the giver
+    // (the texture target) releases it itself.
+    if (d_texture && d_adopted) olt::Texture_SetHolder(d_texture, nullptr);
+    if (texture) {
+        const String holder = "the CEGUI texture '" + d_name + "' (OrlithTexture::setOrlithTexture)";
+        olt::Texture_SetHolder(texture, holder.c_str());
+    }
     d_texture = texture;
     d_adopted = texture != nullptr;
     refreshCachedSizes();
+}
+
+void OrlithTexture::abandonEngineTexture() {
+    d_texture = nullptr;
+    d_adopted = false;
 }
 
 olt::oltTexture* OrlithTexture::getOrlithTexture() const { return d_texture; }
@@ -278,8 +288,11 @@ void OrlithTexture::refreshCachedSizes() {
 
 void OrlithTexture::releaseEngineTexture() {
     if (!d_texture) return;
+    // The engine refuses a held texture's release: this texture is its holder.
+    if (d_adopted) olt::Texture_SetHolder(d_texture, nullptr);
     d_texture->release();
     d_texture = nullptr;
+    d_adopted = false;
 }
 
 }  // namespace CEGUI

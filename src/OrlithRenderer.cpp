@@ -17,6 +17,7 @@
 #include <orlith/olt.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace CEGUI {
 
@@ -77,7 +78,9 @@ void OrlithRenderer::destroySystem() {
         dynamic_cast<OrlithClipboardProvider*>(system->getClipboard()->getNativeProvider());
 
     // The system's fonts and imagesets give their textures back to the
-    // renderer as it goes, so the renderer outlives it.
+    // renderer as it goes, so the renderer outlives it. With the engine gone
+    // they go without a word to it.
+    renderer->forgetEngineTexturesIfReleased();
     System::destroy();
     destroy(renderer);
     delete provider;
@@ -111,11 +114,27 @@ OrlithRenderer::OrlithRenderer() : d_displayDPI(96.0f, 96.0f) {
 // Targets go before textures: a target's destructor still uses its texture
 // before it hands it back through destroyTexture.
 OrlithRenderer::~OrlithRenderer() {
+    forgetEngineTexturesIfReleased();
     destroyAllGeometryBuffers();
     destroyAllTextureTargets();
     destroyAllTextures();
     delete d_screenTarget;
     d_screenTarget = nullptr;
+}
+
+// Engine_Release frees every texture; releasing them again would only be
+// refused, one line each. The largest texture size is 0 once it has gone.
+bool OrlithRenderer::forgetEngineTexturesIfReleased() {
+    if (d_engineReleased) return true;
+    if (olt::System_GetState(olt::OLT_INT_MAX_TEXTURE_SIZE) > 0) return false;
+    d_engineReleased = true;
+    std::fprintf(stderr,
+                 "orlith: CEGUI::OrlithRenderer: the engine was released before the GUI "
+                 "(olt::Engine_Release before destroySystem): it has freed the GUI's textures "
+                 "already; take the GUI down first\n");
+    for (OrlithTextureTarget* target : d_textureTargets) target->abandonRenderTexture();
+    for (OrlithTexture* texture : d_textures) texture->abandonEngineTexture();
+    return true;
 }
 
 RenderTarget& OrlithRenderer::getDefaultRenderTarget() { return *d_screenTarget; }
@@ -145,7 +164,11 @@ TextureTarget* OrlithRenderer::createTextureTarget() {
 // The target leaves the registry before its destructor runs, which destroys
 // its own texture through this renderer.
 void OrlithRenderer::destroyTextureTarget(TextureTarget* target) {
-    if (takeOut(d_textureTargets, target)) delete target;
+    if (std::find(d_textureTargets.begin(), d_textureTargets.end(), target) == d_textureTargets.end())
+        return;
+    forgetEngineTexturesIfReleased();  // before the target would release its own
+    takeOut(d_textureTargets, target);
+    delete target;
 }
 
 void OrlithRenderer::destroyAllTextureTargets() {
@@ -172,7 +195,11 @@ Texture& OrlithRenderer::createTexture(const String& name, const Sizef& size) {
 // hands it back once the target has left its registry: destroyed earlier,
 // the target would go on drawing into freed memory.
 void OrlithRenderer::destroyTexture(Texture& texture) {
-    if (isHeldByTarget(texture) || !takeOut(d_textures, &texture)) return;
+    if (isHeldByTarget(texture) ||
+        std::find(d_textures.begin(), d_textures.end(), &texture) == d_textures.end())
+        return;
+    forgetEngineTexturesIfReleased();  // before the texture would release its own
+    takeOut(d_textures, &texture);
     d_texturesByName.erase(texture.getName());
     delete &texture;
 }

@@ -80,7 +80,9 @@ public:
     static void destroy(OrlithRenderer* renderer);
 
     // Destroys every geometry buffer, texture target and texture still held,
-    // in that order, then the screen target.
+    // in that order, then the screen target. After olt::Engine_Release (the
+    // wrong order: the engine has freed every texture) it says so in one
+    // line on stderr and leaves the engine alone.
     ~OrlithRenderer() override;
 
     OrlithRenderer(const OrlithRenderer&) = delete;
@@ -123,6 +125,9 @@ public:
 
 private:
     OrlithRenderer();
+    // True, after one line and with every engine texture forgotten, when the
+    // engine was released before the GUI.
+    bool forgetEngineTexturesIfReleased();
     void throwIfTextureDefined(const String& name) const;
     // True when a live texture target draws into this texture.
     bool isHeldByTarget(const Texture& texture) const;
@@ -139,6 +144,7 @@ private:
     std::vector<OrlithTexture*> d_textures;
     std::map<String, OrlithTexture*> d_texturesByName;
     uint d_maxTextureSize = 0;
+    bool d_engineReleased = false;
 };
 
 }  // namespace CEGUI

@@ -113,6 +113,11 @@ bool OrlithTextureTarget::isRenderingInverted() const { return false; }
 
 bool OrlithTextureTarget::hasRenderTexture() const { return d_renderTexture != nullptr; }
 
+void OrlithTextureTarget::abandonRenderTexture() {
+    d_texture->abandonEngineTexture();
+    d_renderTexture = nullptr;
+}
+
 // The new engine texture is made before the old one goes, so that a refusal
 // (the size is above the maximum, or the driver is out of memory) leaves the
 // target as it was.

@@ -47,6 +47,9 @@ public:
 
     // False while the engine could not make a texture for the current area.
     bool hasRenderTexture() const;
+    // Forgets the engine texture without a word to the engine: for when the
+    // engine was released first and has freed it already.
+    void abandonRenderTexture();
 
 private:
     // False, with the old engine texture kept, when the engine refuses one of

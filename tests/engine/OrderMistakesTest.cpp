@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 
 #include <CEGUI/CEGUI.h>
+#include <CEGUI/RendererModules/Orlith/CEGUIOrlithTexture.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <orlith/olt.h>
 
@@ -42,10 +43,15 @@ struct Mistake {
     const char* line;  // the one stderr line contains this
 };
 
+// A renderer a case made without a CEGUI system, for TearDown to destroy.
+CEGUI::OrlithRenderer* renderer = nullptr;
+
 class OrderMistakes : public ::testing::TestWithParam<Mistake> {
 protected:
     void TearDown() override {
         if (CEGUI::System::getSingletonPtr()) CEGUI::OrlithRenderer::destroySystem();
+        CEGUI::OrlithRenderer::destroy(renderer);
+        renderer = nullptr;
         Engine_Release();
     }
 };
@@ -176,6 +182,47 @@ INSTANTIATE_TEST_SUITE_P(
                            });
                 },
                 "CEGUI::System object is already initialised."},
+        // Engine_Release frees every texture; the module released them again
+        // afterwards, through pointers to freed memory.
+        Mistake{"EngineReleaseBeforeDestroySystem",
+                [] {
+                    if (!startEngine()) return false;
+                    CEGUI::OrlithRenderer& gui = CEGUI::OrlithRenderer::bootstrapSystem();
+                    gui.createTexture("sprite", CEGUI::Sizef(4, 4));
+                    gui.createTextureTarget();
+                    Engine_Release();
+                    CEGUI::OrlithRenderer::destroySystem();
+                    return CEGUI::System::getSingletonPtr() == nullptr;
+                },
+                "the engine was released before the GUI (olt::Engine_Release before destroySystem)"},
+        Mistake{"ACeguiTextureDestroyedAfterEngineRelease",
+                [] {
+                    if (!startEngine()) return false;
+                    renderer = CEGUI::OrlithRenderer::create();
+                    CEGUI::Texture& sprite = renderer->createTexture("sprite", CEGUI::Sizef(4, 4));
+                    Engine_Release();
+                    renderer->destroyTexture(sprite);
+                    return !renderer->isTextureDefined("sprite");
+                },
+                "the engine was released before the GUI"},
+        // Handed to a CEGUI texture, the game's sprite went twice: once by the
+        // game, once by the CEGUI texture at shutdown.
+        Mistake{"TheGameReleasesATextureItHandedToTheGui",
+                [] {
+                    if (!startEngine()) return false;
+                    renderer = CEGUI::OrlithRenderer::create();
+                    auto& shown = static_cast<CEGUI::OrlithTexture&>(renderer->createTexture("ship"));
+                    oltTexture* sprite = Texture_Create(4, 2);
+                    shown.setOrlithTexture(sprite);
+                    sprite->release();
+                    const bool alive = sprite->getWidth(false) == 4;
+                    // Once, by the CEGUI texture: a second release would be a line.
+                    CEGUI::OrlithRenderer::destroy(renderer);
+                    renderer = nullptr;
+                    return alive;
+                },
+                "is held by the CEGUI texture 'ship' (OrlithTexture::setOrlithTexture), which "
+                "releases it itself: not released"},
         Mistake{"DestroySystemWithoutOne",
                 [] {
                     return throws<CEGUI::InvalidRequestException>(

@@ -18,9 +18,20 @@ std::string RecordedTexture::name() const { return "tex#" + std::to_string(id_);
 
 void RecordedTexture::release() {
     engine_.record(name() + ".release").texture = this;
+    if (!holder_.empty()) {  // as the engine does: its holder releases it
+        ++refusedReleases_;
+        return;
+    }
     if (releases_ > 0) engine_.error(name() + " released twice");
     if (locked_) engine_.error(name() + " released while locked");
     ++releases_;
+}
+
+void RecordedTexture::setHolder(const char* holder) {
+    engine_.record(name() + ".setHolder", holder ? "\"" + std::string(holder) + "\"" : "null").texture =
+        this;
+    if (releases_ > 0) engine_.error("setHolder of released " + name());
+    holder_ = holder ? holder : "";
 }
 
 std::uint32_t* RecordedTexture::lock(bool readOnly, int x, int y, int width, int height) {

@@ -24,7 +24,9 @@ public:
     // What the Texture_ calls (olt::oltTexture's methods) do. A released
     // texture is kept (so releases can be counted) but any further use of it
     // is recorded as an error.
+    // Refused, and counted, while the texture has a holder.
     void release();
+    void setHolder(const char* holder);
     std::uint32_t* lock(bool readOnly, int x, int y, int width, int height);
     void unlock();
     int getWidth(bool imageData);
@@ -35,6 +37,8 @@ public:
     std::string name() const;
     bool isRenderTarget() const { return renderTarget_; }
     int releases() const { return releases_; }
+    int refusedReleases() const { return refusedReleases_; }
+    const std::string& holder() const { return holder_; }
     bool isLocked() const { return locked_; }
     // Pixel (x, y) of the image data; rows are dataWidth pixels apart, and the
     // buffer is exactly dataWidth * dataHeight pixels, so overruns are caught
@@ -48,6 +52,8 @@ private:
     int width_, height_, dataWidth_, dataHeight_;
     bool renderTarget_;
     int releases_ = 0;
+    int refusedReleases_ = 0;
+    std::string holder_;
     bool locked_ = false;
     std::unique_ptr<std::uint32_t[]> pixels_;
 };

@@ -456,6 +456,12 @@ void Texture_Release(oltTexture* texture) {
     if (rec::RecordedTexture* t = engine().own(texture)) t->release();
 }
 
+bool Texture_SetHolder(oltTexture* texture, const char* holder) {
+    rec::RecordedTexture* t = engine().own(texture);
+    if (t) t->setHolder(holder);
+    return t != nullptr;
+}
+
 std::uint32_t* Texture_Lock(oltTexture* texture, bool readOnly, int x, int y, int width,
                             int height) {
     rec::RecordedTexture* t = engine().own(texture);

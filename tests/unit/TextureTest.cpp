@@ -242,6 +242,33 @@ TEST_F(TextureTest, SetOrlithTextureAdoptsAndLetsGoWithoutReleasing) {
     engineTexture->release();
 }
 
+// Handed over, the engine texture is the CEGUI texture's: the engine knows
+// it as its holder (and refuses the giver's release meanwhile), and it goes
+// once, with the texture; given back first, it is the giver's again.
+TEST_F(TextureTest, AnAdoptedTextureIsReleasedWithItsHolderOnly) {
+    olt::oltTexture* const kept = olt::Texture_Create(4, 4);
+    olt::oltTexture* const givenBack = olt::Texture_Create(4, 4);
+    {
+        OrlithTexture holder("ship");
+        holder.setOrlithTexture(kept);
+        EXPECT_EQ(engine.texture(1)->holder(), "the CEGUI texture 'ship' (OrlithTexture::setOrlithTexture)");
+        kept->release();  // the game's own release: refused
+        EXPECT_EQ(engine.texture(1)->refusedReleases(), 1);
+        EXPECT_EQ(engine.texture(1)->releases(), 0);
+
+        OrlithTexture lender("lent");
+        lender.setOrlithTexture(givenBack);
+        lender.setOrlithTexture(nullptr);
+        EXPECT_EQ(engine.texture(2)->holder(), "");
+        engine.clearLog();
+    }
+    EXPECT_EQ(engine.logOf({"tex#1"}), (Log{"tex#1.setHolder(null)", "tex#1.release()"}))
+        << "the holder lets go of it before it releases it";
+    EXPECT_EQ(engine.texture(1)->releases(), 1);
+    EXPECT_EQ(engine.texture(2)->releases(), 0) << "given back, it is the giver's";
+    givenBack->release();
+}
+
 TEST_F(TextureTest, SetOrlithTextureRefusesASecondTexture) {
     OrlithTexture texture("t", Sizef(4, 4));
     olt::oltTexture* const other = olt::Texture_Create(8, 8);

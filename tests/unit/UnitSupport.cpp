@@ -35,7 +35,8 @@ std::vector<std::string> logWithoutQueries() {
         const std::string& n = c.name;
         const bool query = n.compare(0, 4, "tex#") == 0 &&
                            (n.find(".getWidth") != std::string::npos ||
-                            n.find(".getHeight") != std::string::npos);
+                            n.find(".getHeight") != std::string::npos ||
+                            n.find(".setHolder") != std::string::npos);
         if (!query) out.push_back(c.str());
     }
     return out;

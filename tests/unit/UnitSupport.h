@@ -61,7 +61,8 @@ std::string caseName(const ::testing::TestParamInfo<Case>& c) {
     return c.param.name;
 }
 
-// The engine log without the texture size queries (tex#N.getWidth/getHeight).
+// The engine log without the texture size queries (tex#N.getWidth/getHeight)
+// and holder bookkeeping (tex#N.setHolder, which tests of adoption look at).
 std::vector<std::string> logWithoutQueries();
 
 // Counts a target's EventAreaChanged and keeps the target it named.
