@@ -83,8 +83,12 @@ void Engine::setState(OLT_STATE_INT state, int value) {
     switch (state) {
     case OLT_INT_FRAME_RATE: frameRate_ = value; break;
     // The window keeps the size it was opened with.
-    case OLT_INT_SCREEN_WIDTH: if (!initiated_) width_ = value; break;
-    case OLT_INT_SCREEN_HEIGHT: if (!initiated_) height_ = value; break;
+    case OLT_INT_SCREEN_WIDTH:
+        if (!initiated_) graphics_.setScreenSize(value, graphics_.screenHeight());
+        break;
+    case OLT_INT_SCREEN_HEIGHT:
+        if (!initiated_) graphics_.setScreenSize(graphics_.screenWidth(), value);
+        break;
     default:
         if (int* budget = budgets_.of(state); budget != nullptr && value > 0) {
             *budget = value;
@@ -96,7 +100,6 @@ void Engine::setState(OLT_STATE_INT state, int value) {
 void Engine::setState(OLT_STATE_BOOL state, bool value) {
     switch (state) {
     case OLT_BOOL_LINEAR_FILTER:
-        linearFilter_ = value;
         graphics_.setLinearFilter(value);
         break;
     case OLT_BOOL_RESIZABLE:
@@ -115,8 +118,8 @@ void Engine::setState(OLT_STATE_BOOL state, bool value) {
 int Engine::state(OLT_STATE_INT state) const {
     switch (state) {
     case OLT_INT_FRAME_RATE: return frameRate_;
-    case OLT_INT_SCREEN_WIDTH: return width_;
-    case OLT_INT_SCREEN_HEIGHT: return height_;
+    case OLT_INT_SCREEN_WIDTH: return graphics_.screenWidth();
+    case OLT_INT_SCREEN_HEIGHT: return graphics_.screenHeight();
     case OLT_INT_MAX_TEXTURE_SIZE: return graphics_.maxTextureSize();
     case OLT_INT_DRAW_CALLS: return graphics_.lastFrameDrawCalls();
     default: {
@@ -128,7 +131,7 @@ int Engine::state(OLT_STATE_INT state) const {
 
 bool Engine::state(OLT_STATE_BOOL state) const {
     switch (state) {
-    case OLT_BOOL_LINEAR_FILTER: return linearFilter_;
+    case OLT_BOOL_LINEAR_FILTER: return graphics_.linearFilter();
     case OLT_BOOL_RESIZABLE: return window_.resizable();
     case OLT_BOOL_HIDE_CURSOR: return hideCursor_;
     default: return false;
@@ -182,9 +185,10 @@ bool Engine::initiate() {
         std::fprintf(stderr, "orlith: System_Initiate: already initiated\n");
         return false;
     }
-    if (width_ <= 0 || height_ <= 0) {
+    const int width = graphics_.screenWidth(), height = graphics_.screenHeight();
+    if (width <= 0 || height <= 0) {
         std::fprintf(stderr, "orlith: System_Initiate: screen size %d x %d is not positive\n",
-                     width_, height_);
+                     width, height);
         return false;
     }
     if (!settings_.readEnvironment()) {
@@ -203,10 +207,10 @@ bool Engine::initiate() {
 }
 
 bool Engine::openWindow() {
-    if (!window_.open(width_, height_, colourDepth_) || !graphics_.initiate(width_, height_, settings_.targetCopies)) {
+    if (!window_.open(graphics_.screenWidth(), graphics_.screenHeight(), colourDepth_) ||
+        !graphics_.initiate(settings_.targetCopies)) {
         return false;
     }
-    graphics_.setLinearFilter(linearFilter_);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_ShowCursor(hideCursor_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_SetTextInputRect(&textInputRect_);
@@ -299,7 +303,8 @@ bool Engine::start() {
         clock_.pace(rate);
     }
     return !frameThrew &&
-           (!captured || writeScreenshot(settings_.screenshot.c_str(), screenshot_, width_, height_));
+           (!captured || writeScreenshot(settings_.screenshot.c_str(), screenshot_, graphics_.screenWidth(),
+                                          graphics_.screenHeight()));
 }
 
 bool Engine::pollEvents() {
@@ -328,14 +333,13 @@ void Engine::resizeWindow(int width, int height) {
 }
 
 void Engine::resized(int width, int height) {
-    if (width <= 0 || height <= 0 || (width == width_ && height == height_)) {
+    if (width <= 0 || height <= 0 ||
+        (width == graphics_.screenWidth() && height == graphics_.screenHeight())) {
         return;
     }
     if (!window_.resized(width, height)) {
         return;
     }
-    width_ = width;
-    height_ = height;
     graphics_.setScreenSize(width, height);
 }
 

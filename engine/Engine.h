@@ -74,9 +74,6 @@ private:
     int colourDepth_;
     oltBoolFunction frameFunction_ = nullptr;
     int frameRate_ = 60;
-    int width_ = 800;
-    int height_ = 600;
-    bool linearFilter_ = false;
     std::uint64_t framesSkipped_ = 0;
     bool hideCursor_ = false;
     SDL_Rect textInputRect_{0, 0, 0, 0};

@@ -154,6 +154,13 @@ bool GlState::initiate() {
     glDisable(GL_SCISSOR_TEST);
     scissorRect_ = ScissorRect{};
     glScissor(0, 0, 0, 0);
+    clearColour_ = 0;
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    packRowLength_ = unpackRowLength_ = 0;
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return true;
 }
 
@@ -256,6 +263,33 @@ void GlState::disableScissor() {
     if (scissorOn_) {
         glDisable(GL_SCISSOR_TEST);
         scissorOn_ = false;
+    }
+}
+
+void GlState::clear(const Surface& surface, std::uint32_t argb) {
+    bindSurface(surface);
+    disableScissor();
+    if (argb != clearColour_) {
+        glClearColor(static_cast<float>((argb >> 16) & 0xFFu) / 255.0f,
+                     static_cast<float>((argb >> 8) & 0xFFu) / 255.0f,
+                     static_cast<float>(argb & 0xFFu) / 255.0f,
+                     static_cast<float>((argb >> 24) & 0xFFu) / 255.0f);
+        clearColour_ = argb;
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlState::setPackRowLength(int pixels) {
+    if (pixels != packRowLength_) {
+        glPixelStorei(GL_PACK_ROW_LENGTH, pixels);
+        packRowLength_ = pixels;
+    }
+}
+
+void GlState::setUnpackRowLength(int pixels) {
+    if (pixels != unpackRowLength_) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels);
+        unpackRowLength_ = pixels;
     }
 }
 

@@ -1,6 +1,16 @@
-// GlState.h - the one place that changes GL state. It owns the objects a
-// draw state selects (the three fragment programs and the two samplers),
+// GlState.h - the engine's GL context state. It owns the objects a draw
+// state selects (the three fragment programs and the two samplers),
 // remembers what GL holds, and touches GL only for what differs.
+//
+// Changed here and nowhere else: the framebuffer binding and the viewport,
+// the program and its matrix uniform, texture unit 0 (the active unit, its
+// binding and its sampler), blending and its functions, the scissor test
+// and rectangle, the clear colour, and the pixel store (row lengths; both
+// alignments stay 4, as every row is of 32-bit pixels).
+// Not here: the vertex array and its array buffer, which StreamBuffer binds
+// once for the context's life and nothing else binds; and the objects' own
+// state (texture parameters and storage, framebuffer attachments, buffer
+// storage), which their owners set: GlTexture and StreamBuffer.
 #ifndef ORLITH_GL_STATE_H
 #define ORLITH_GL_STATE_H
 
@@ -9,6 +19,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdint>
 
 namespace olt {
 
@@ -32,6 +43,12 @@ public:
     void bindTexture(GLuint texture);
     void bindSurface(const Surface& surface);
     void disableScissor();
+    // The whole surface, scissor off, to an ARGB colour.
+    void clear(const Surface& surface, std::uint32_t argb);
+    // Pixels a row apart in client memory for reads and uploads; 0 for the
+    // width of what is read or uploaded.
+    void setPackRowLength(int pixels);
+    void setUnpackRowLength(int pixels);
 
     // GL resets a binding to 0 when its object is deleted; so does the cache,
     // or a reused name would look bound already.
@@ -61,6 +78,9 @@ private:
     Blend blendFunction_ = Blend::Normal;  // set while blending is off too
     bool scissorOn_ = false;
     ScissorRect scissorRect_;  // kept by GL while the test is off
+    std::uint32_t clearColour_ = 0;  // ARGB
+    int packRowLength_ = 0;
+    int unpackRowLength_ = 0;
 };
 
 }  // namespace olt

@@ -78,8 +78,7 @@ GLuint makeTexture(GlState& gl, int width, int height, const std::uint32_t* pixe
     glGenTextures(1, &texture);
     gl.bindTexture(texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.setUnpackRowLength(0);
     glTexImage2D(GL_TEXTURE_2D, 0, kInternalFormat, width, height, 0, kFormat, kType, pixels);
     return texture;
 }
@@ -223,8 +222,7 @@ void GlTexture::writeRows(int y, int count, const std::uint32_t* pixels) {
     }
     owner_.flushIfUses(this);
     owner_.gl().bindTexture(drawnTexture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    owner_.gl().setUnpackRowLength(0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width_, count, kFormat, kType, pixels);
     markDrawn();
     if (renderTarget_) {
@@ -280,10 +278,8 @@ std::uint32_t* GlTexture::lock(bool readOnly, int x, int y, int width, int heigh
     }
     std::uint32_t* first = copy_.data() + x;
     owner_.gl().bindSurface(surface());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, width_);
+    owner_.gl().setPackRowLength(width_);
     glReadPixels(x, y, width, height, kFormat, kType, first);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 
     locked_ = true;
     lockReadOnly_ = readOnly;
@@ -311,11 +307,9 @@ void GlTexture::unlock() {
     noteTexels(copy_.data() + lockX_, lockX_, lockY_, lockWidth_, lockHeight_);
     owner_.gl().bindTexture(drawnTexture_);
     markDrawn();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+    owner_.gl().setUnpackRowLength(width_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, lockX_, lockY_, lockWidth_, lockHeight_, kFormat, kType,
                     copy_.data() + lockX_);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 int GlTexture::getWidth(bool) const {

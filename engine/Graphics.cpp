@@ -56,9 +56,7 @@ Graphics::~Graphics() {
     shutdown();
 }
 
-bool Graphics::initiate(int screenWidth, int screenHeight, TargetCopies copies) {
-    screenWidth_ = screenWidth;
-    screenHeight_ = screenHeight;
+bool Graphics::initiate(TargetCopies copies) {
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     GLint viewport[2] = {0, 0};
@@ -153,13 +151,7 @@ void Graphics::clear(std::uint32_t argb) {
 }
 
 void Graphics::clearNow(const Surface& surface, std::uint32_t argb) {
-    gl_.bindSurface(surface);
-    gl_.disableScissor();
-    glClearColor(static_cast<float>((argb >> 16) & 0xFFu) / 255.0f,
-                 static_cast<float>((argb >> 8) & 0xFFu) / 255.0f,
-                 static_cast<float>(argb & 0xFFu) / 255.0f,
-                 static_cast<float>((argb >> 24) & 0xFFu) / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    gl_.clear(surface, argb);
 }
 
 // ---------------------------------------------------------------- batches
@@ -348,8 +340,7 @@ void Graphics::readScreen(std::vector<std::uint32_t>& pixels) {
     const std::size_t h = static_cast<std::size_t>(screenHeight_);
     pixels.resize(w * h);
     gl_.bindSurface(Surface{0, screenWidth_, screenHeight_});
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl_.setPackRowLength(0);
     glReadPixels(0, 0, screenWidth_, screenHeight_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  pixels.data());
     // GL's rows run bottom up.

@@ -45,7 +45,7 @@ public:
     Graphics& operator=(const Graphics&) = delete;
 
     // Needs a current 3.3 core context. False after one line on stderr.
-    bool initiate(int screenWidth, int screenHeight, TargetCopies copies);
+    bool initiate(TargetCopies copies);
     // Frees every texture still alive and the GL objects; the context stays.
     void shutdown();
     int maxTextureSize() const { return textures_.maxTextureSize(); }
@@ -66,15 +66,19 @@ public:
     }
     void renderBatch(const oltVertex* vertices, int primitives, GlTexture* texture,
                      BLEND_MODE blend);
+    // State 4: bilinear sampling for the batches queued while it is on.
     void setLinearFilter(bool on) { linearFilter_ = on; }
+    bool linearFilter() const { return linearFilter_; }
 
     // Ends scenes the frame left open and sends what is queued.
     void endFrame();
     // The window's pixels, ARGB, top row first, alpha forced opaque.
     void readScreen(std::vector<std::uint32_t>& pixels);
+    // The window's size, states 2 and 3: before it opens, the size it will
+    // open with; then its live size.
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
-    // The window was resized; the next screen scene covers the new size.
+    // The next screen scene covers the new size.
     void setScreenSize(int width, int height) {
         screenWidth_ = width;
         screenHeight_ = height;
@@ -112,8 +116,8 @@ private:
     SceneStack scenes_;
     Queue queue_;
     TextureRegistry textures_;
-    int screenWidth_ = 0;
-    int screenHeight_ = 0;
+    int screenWidth_ = 800;
+    int screenHeight_ = 600;
     bool initiated_ = false;
     bool linearFilter_ = false;
     bool sampleTargetCopies_ = false;
