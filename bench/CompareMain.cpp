@@ -13,7 +13,10 @@
 //
 // usage: orlith-bench-compare [--rounds N] [--frames N] [--warmup N]
 //            [--scenes a,b] [--renderers a,b] [--threads default,0]
-//            [--work DIR] [--no-check]
+//            [--work DIR] [--baseline PROGRAM] [--no-check]
+// Renderers: orlith, gl3, gl, null, floor, and two variants of this system:
+// orlith-no-copies (ORLITH_TARGET_COPIES=off) and baseline (the orlith
+// renderer of the --baseline program, another build's orlith-frame-bench).
 // The scenes are the demo's and CEGUI's sample layouts (SampleLayouts.h);
 // "samples" in --scenes stands for all of the latter.
 #include "BenchScenes.h"
@@ -50,11 +53,14 @@ struct Options {
     std::vector<std::string> renderers{"orlith", "gl3", "gl", "null", "floor"};
     std::vector<std::string> threads{"default", "0"};
     std::string work = "bench-work";
+    std::string baseline;  // another build's orlith-frame-bench, for the "baseline" renderer
     bool check = true;
 };
 
 const char* displayName(const std::string& renderer) {
     if (renderer == "orlith") return "Orlith";
+    if (renderer == "orlith-no-copies") return "Orlith, ORLITH_TARGET_COPIES=off";
+    if (renderer == "baseline") return "Orlith, baseline build";
     if (renderer == "gl3") return "CEGUI OpenGL3";
     if (renderer == "gl") return "CEGUI OpenGL";
     if (renderer == "null") return "CEGUI Null";
@@ -107,14 +113,38 @@ bool parseOptions(int argc, char** argv, Options& o) {
         } else if (value && arg == "--work") {
             o.work = value;
             continue;
+        } else if (value && arg == "--baseline") {
+            o.baseline = value;
+            continue;
         }
         std::fprintf(stderr,
                      "usage: orlith-bench-compare [--rounds N] [--frames N] [--warmup N] "
                      "[--scenes a,b] [--renderers a,b] [--threads default,0] [--work DIR] "
-                     "[--no-check]\n");
+                     "[--baseline OTHER_BUILD/bench/orlith-frame-bench] [--no-check]\n");
+        return false;
+    }
+    const bool wantsBaseline =
+        std::find(o.renderers.begin(), o.renderers.end(), "baseline") != o.renderers.end();
+    if (wantsBaseline == o.baseline.empty()) {
+        std::fprintf(stderr, "orlith-bench-compare: the renderer 'baseline' and --baseline "
+                             "go together\n");
         return false;
     }
     return true;
+}
+
+// The variants of this system are its own renderer in the frame benchmark:
+// "orlith-no-copies" with ORLITH_TARGET_COPIES=off, "baseline" drawn by
+// another build's program (before and after a change, in one run).
+struct Variant {
+    std::string renderer;
+    std::vector<std::string> env;
+};
+
+Variant variantOf(const std::string& renderer) {
+    if (renderer == "orlith-no-copies") return {"orlith", {"ORLITH_TARGET_COPIES=off"}};
+    if (renderer == "baseline") return {"orlith", {}};
+    return {renderer, {}};
 }
 
 std::string programDirectory() {
@@ -131,11 +161,13 @@ using Result = std::map<std::string, std::string>;
 // Runs the frame benchmark and returns its "result" lines; its stderr goes
 // to the work directory's log. Empty on a failure, which is reported.
 std::vector<Result> runFrameBench(const std::string& program, const std::string& threads,
-                                  const std::vector<std::string>& args, const std::string& log) {
+                                  const std::vector<std::string>& args, const std::string& log,
+                                  const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0) env.emplace_back(*e);
     if (threads != "default") env.push_back("LP_NUM_THREADS=" + threads);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp, argvp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -403,10 +435,13 @@ int main(int argc, char** argv) {
                         o.renderers[(k + static_cast<std::size_t>(round)) % o.renderers.size()];
                     progress("LP_NUM_THREADS=%-7s round %d/%d: %-10s %-7s", threads.c_str(),
                              round + 1, o.rounds, scene.c_str(), renderer.c_str());
-                    std::vector<std::string> args{"--renderer", renderer, "--scene", scene,
+                    const Variant variant = variantOf(renderer);
+                    std::vector<std::string> args{"--renderer", variant.renderer, "--scene", scene,
                                                   "--frames", frames, "--warmup", warmup};
                     if (renderer == "floor") args.insert(args.end(), {"--image", floorImage[scene]});
-                    const std::vector<Result> results = runFrameBench(program, threads, args, log);
+                    const std::vector<Result> results =
+                        runFrameBench(renderer == "baseline" ? o.baseline : program, threads, args,
+                                      log, variant.env);
                     failed = failed || results.empty();
                     for (const Result& r : results)
                         samples[threads][scene][r.at("workload")][renderer].push_back(r);
