@@ -1,6 +1,9 @@
 // OrlithGeometryBuffer.h - OrlithGeometryBuffer: collects CEGUI triangles as
 // engine vertices, in batches of one engine texture and one clipping flag, and
 // draws them with Graph_RenderBatch.
+//
+// Nothing here throws of its own; what a render effect throws passes through
+// draw(), with the linear-filter state put back first.
 #ifndef CEGUI_ORLITH_GEOMETRY_BUFFER_H
 #define CEGUI_ORLITH_GEOMETRY_BUFFER_H
 

@@ -1,6 +1,8 @@
 // OrlithScreenTarget.h - OrlithScreenTarget: the renderer's default target,
 // over the whole display. It draws into the current engine scene, which is
 // the screen scene the host begins each frame.
+//
+// Nothing here throws.
 #ifndef CEGUI_ORLITH_SCREEN_TARGET_H
 #define CEGUI_ORLITH_SCREEN_TARGET_H
 

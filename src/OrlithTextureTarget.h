@@ -1,6 +1,9 @@
 // OrlithTextureTarget.h - OrlithTextureTarget: a render target that draws into
 // an engine render-target texture sized to its area, shown to CEGUI through
 // an OrlithTexture it makes through its renderer. CEGUI caches windows in it.
+//
+// Nothing here throws: a render texture the engine refuses is a warning in
+// CEGUI.log, and the target keeps the texture and area it had.
 #ifndef CEGUI_ORLITH_TEXTURE_TARGET_H
 #define CEGUI_ORLITH_TEXTURE_TARGET_H
 
