@@ -178,6 +178,45 @@ bool Engine::setClipboardText(const char* text) {
     return true;
 }
 
+// SDL serves a primary selection on X11 and Wayland; elsewhere it keeps one
+// itself that SDL_Quit never frees, so the engine keeps it instead.
+bool Engine::systemHasPrimary() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr &&
+           (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
+}
+
+const char* Engine::primaryText() {
+    if (!initiated_ || !systemHasPrimary()) {
+        return initiated_ ? ownPrimary_.c_str() : "";
+    }
+    primary_.clear();
+    char* text = SDL_GetPrimarySelectionText();
+    try {
+        primary_ = text != nullptr ? text : "";
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "orlith: Clipboard_GetPrimaryText: no memory for %zu bytes\n",
+                     std::strlen(text));
+    }
+    SDL_free(text);
+    return primary_.c_str();
+}
+
+bool Engine::setPrimaryText(const char* text) {
+    if (!initiated_ || text == nullptr) {
+        return false;
+    }
+    if (!systemHasPrimary()) {
+        ownPrimary_ = text;
+        return true;
+    }
+    if (SDL_SetPrimarySelectionText(text) != 0) {
+        std::fprintf(stderr, "orlith: Clipboard_SetPrimaryText: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- window
 
 bool Engine::initiate() {
@@ -215,6 +254,9 @@ bool Engine::openWindow() {
     SDL_ShowCursor(hideCursor_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_SetTextInputRect(&textInputRect_);
     SDL_StartTextInput();
+    // Where the pointer is, the system says when it enters; offscreen there
+    // is no pointer but the program's own (scripted) one.
+    input_.startInside(SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0);
     return true;
 }
 
@@ -267,6 +309,9 @@ bool Engine::start() {
         }
         if (scripted.clipboard != nullptr) {
             setClipboardText(scripted.clipboard->c_str());
+        }
+        if (scripted.primary != nullptr) {
+            setPrimaryText(scripted.primary->c_str());
         }
         clock_.tick();
         bool stop = true;
@@ -341,6 +386,7 @@ void Engine::resized(int width, int height) {
         return;
     }
     graphics_.setScreenSize(width, height);
+    input_.resized(width, height);
 }
 
 }  // namespace olt

@@ -54,6 +54,9 @@ public:
     // The system clipboard's text, "" when none; valid until the next call.
     const char* clipboardText();
     bool setClipboardText(const char* text);
+    // The same for the primary selection.
+    const char* primaryText();
+    bool setPrimaryText(const char* text);
 
     Input& input() { return input_; }
     Graphics& graphics() { return graphics_; }
@@ -70,6 +73,7 @@ private:
     void resizeWindow(int width, int height);
     // The window now has this size: the states and the screen's scene follow.
     void resized(int width, int height);
+    bool systemHasPrimary() const;
 
     int colourDepth_;
     oltBoolFunction frameFunction_ = nullptr;
@@ -78,6 +82,8 @@ private:
     bool hideCursor_ = false;
     SDL_Rect textInputRect_{0, 0, 0, 0};
     std::string clipboard_;
+    std::string primary_;     // the system's, as last read
+    std::string ownPrimary_;  // where the system has none
 
     bool initiated_ = false;
     bool running_ = false;

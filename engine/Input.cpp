@@ -1,12 +1,22 @@
-// Input.cpp - SDL events to the engine's per-frame input.
+// Input.cpp - SDL events to the engine's per-frame input and its ordered
+// list of events.
 #include "Input.h"
 
 #include "KeyTable.h"
 
+#include <SDL_mouse.h>
+
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace olt {
+
+namespace {
+
+constexpr std::size_t kNoText = SIZE_MAX;
+
+}  // namespace
 
 void Input::beginFrame() {
     wheel_ = 0;
@@ -16,6 +26,10 @@ void Input::beginFrame() {
     keyUp_.fill(false);
     repeats_.fill(0);
     text_.clear();
+    events_.clear();
+    eventTexts_.clear();
+    textAt_.clear();
+    textsPlaced_ = true;
     insideAtStart_ = inside_;
 }
 
@@ -28,12 +42,20 @@ void Input::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP: {
         moveTo(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        int button = -1;
         if (event.button.button == SDL_BUTTON_LEFT) {
-            press(0, down);
+            button = 0;
         } else if (event.button.button == SDL_BUTTON_RIGHT) {
-            press(1, down);
+            button = 1;
         } else if (event.button.button == SDL_BUTTON_MIDDLE) {
-            press(2, down);
+            button = 2;
+        }
+        if (button >= 0) {
+            press(button, down);
+            // A drag that leaves the window goes on until the button is
+            // released. SDL does the same on its own where it may; asking
+            // covers a window the player has not given the keyboard.
+            SDL_CaptureMouse(anyButtonHeld() ? SDL_TRUE : SDL_FALSE);
         }
         break;
     }
@@ -62,11 +84,20 @@ void Input::handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
         type(event.text.text);
         break;
+    case SDL_TEXTEDITING:
+        compose(event.edit.text, event.edit.start, event.edit.length);
+        break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: loseFocus(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            loseFocus();
+            SDL_CaptureMouse(SDL_FALSE);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: gainFocus(); break;
         case SDL_WINDOWEVENT_ENTER: pointerInside(true); break;
         case SDL_WINDOWEVENT_LEAVE: pointerInside(false); break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised(true); break;
+        case SDL_WINDOWEVENT_RESTORED: minimised(false); break;
         default: break;
         }
         break;
@@ -75,16 +106,66 @@ void Input::handle(const SDL_Event& event) {
     }
 }
 
+oltEvent& Input::add(OLT_EVENT type) {
+    oltEvent event{};
+    event.type = type;
+    event.x = mouseX_;
+    event.y = mouseY_;
+    event.text = "";
+    events_.push_back(event);
+    textAt_.push_back(kNoText);
+    return events_.back();
+}
+
+void Input::addText(OLT_EVENT type, const char* text) {
+    add(type);
+    textAt_.back() = eventTexts_.size();
+    eventTexts_ += text;
+    eventTexts_ += '\0';
+    textsPlaced_ = false;
+}
+
+const std::vector<oltEvent>& Input::events() {
+    if (!textsPlaced_) {
+        for (std::size_t i = 0; i < events_.size(); ++i) {
+            if (textAt_[i] != kNoText) {
+                events_[i].text = eventTexts_.c_str() + textAt_[i];
+            }
+        }
+        textsPlaced_ = true;
+    }
+    return events_;
+}
+
 void Input::moveTo(float x, float y) {
+    if (x == mouseX_ && y == mouseY_) {
+        return;
+    }
     mouseX_ = x;
     mouseY_ = y;
+    add(OLT_EVENT_MOUSE_MOVE);
+}
+
+bool Input::anyButtonHeld() const {
+    for (const bool held : buttonHeld_) {
+        if (held) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Input::press(int button, bool down) {
-    if (inRange(button, kButtons)) {
-        const auto i = static_cast<std::size_t>(button);
-        (down ? buttonDown_ : buttonUp_)[i] = true;
-        buttonHeld_[i] = down;
+    if (!inRange(button, kButtons)) {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(button);
+    (down ? buttonDown_ : buttonUp_)[i] = true;
+    buttonHeld_[i] = down;
+    add(down ? OLT_EVENT_BUTTON_DOWN : OLT_EVENT_BUTTON_UP).button = button;
+    if (!down && leaveHeld_ && !anyButtonHeld()) {
+        leaveHeld_ = false;
+        pointerInside(false);
     }
 }
 
@@ -93,22 +174,41 @@ void Input::key(int code, bool down) {
         const auto i = static_cast<std::size_t>(code);
         (down ? keyDown_ : keyUp_)[i] = true;
         keyHeld_[i] = down;
+        add(down ? OLT_EVENT_KEY_DOWN : OLT_EVENT_KEY_UP).key = code;
     }
 }
 
-void Input::repeat(int code) {
-    if (isKey(code)) {
-        int& count = repeats_[static_cast<std::size_t>(code)];
-        count += count < INT_MAX ? 1 : 0;
+void Input::repeat(int code, int count) {
+    if (isKey(code) && count > 0) {
+        int& total = repeats_[static_cast<std::size_t>(code)];
+        total = total < INT_MAX - count ? total + count : INT_MAX;
+        oltEvent& event = add(OLT_EVENT_KEY_REPEAT);
+        event.key = code;
+        event.repeats = count;
     }
 }
 
 void Input::wheel(int units) {
-    wheel_ += units;
+    // 20,000 scripted lines of 1000 notches pass any int: the total stops at
+    // the limit, in the direction it was going.
+    const long long total = static_cast<long long>(wheel_) + units;
+    wheel_ = static_cast<int>(total > INT_MAX ? INT_MAX : total < INT_MIN ? INT_MIN : total);
+    if (units != 0) {
+        add(OLT_EVENT_WHEEL).wheel = units;
+    }
 }
 
 void Input::type(const char* text) {
-    text_ += text;
+    if (text != nullptr && text[0] != '\0') {
+        text_ += text;
+        addText(OLT_EVENT_TEXT, text);
+    }
+}
+
+void Input::compose(const char* text, int start, int length) {
+    addText(OLT_EVENT_COMPOSITION, text != nullptr ? text : "");
+    events_.back().start = start;
+    events_.back().length = length;
 }
 
 void Input::loseFocus() {
@@ -122,10 +222,39 @@ void Input::loseFocus() {
             key(k, false);
         }
     }
+    add(OLT_EVENT_FOCUS_LOST);
+}
+
+void Input::gainFocus() {
+    add(OLT_EVENT_FOCUS_GAINED);
 }
 
 void Input::pointerInside(bool inside) {
+    if (!inside && anyButtonHeld()) {
+        leaveHeld_ = true;
+        return;
+    }
+    leaveHeld_ = false;
+    if (inside == inside_) {
+        return;
+    }
     inside_ = inside;
+    add(inside ? OLT_EVENT_MOUSE_ENTERED : OLT_EVENT_MOUSE_LEFT);
+}
+
+void Input::startInside(bool inside) {
+    inside_ = inside;
+    insideAtStart_ = inside;
+}
+
+void Input::resized(int width, int height) {
+    oltEvent& event = add(OLT_EVENT_RESIZED);
+    event.width = width;
+    event.height = height;
+}
+
+void Input::minimised(bool minimised) {
+    add(minimised ? OLT_EVENT_MINIMISED : OLT_EVENT_RESTORED);
 }
 
 }  // namespace olt

@@ -1,13 +1,18 @@
 // Input.h - one frame's input: pointer position and whether it is over the
-// window, wheel, button and key edges, key repeats, typed text; fed by SDL
-// events and by a scripted replay.
+// window, wheel, button and key edges, key repeats, typed text, and the same
+// as a list of events in the order they happened; fed by SDL events and by a
+// scripted replay.
 #ifndef ORLITH_INPUT_H
 #define ORLITH_INPUT_H
+
+#include "olt.h"
 
 #include <SDL_events.h>
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace olt {
 
@@ -16,25 +21,33 @@ public:
     static constexpr int kButtons = 3;
     static constexpr int kKeys = 256;
 
-    // Forgets the previous frame's edges, repeats, wheel and text; the
-    // pointer, and what is held, stay.
+    // Forgets the previous frame's edges, repeats, wheel, text and events;
+    // the pointer, and what is held, stay.
     void beginFrame();
     void handle(const SDL_Event& event);
 
     void moveTo(float x, float y);
     void press(int button, bool down);
     void key(int code, bool down);
-    // One auto-repeat of a held key.
-    void repeat(int code);
+    // Auto-repeats of a held key, `count` of them in a row.
+    void repeat(int code, int count = 1);
     void wheel(int units);
     void type(const char* text);
+    void compose(const char* text, int start, int length);
     // Releases every held key and button, as the window no longer hears
     // their real releases.
     void loseFocus();
+    void gainFocus();
     void pointerInside(bool inside);
+    // Where the pointer starts, before the system has said anything: no
+    // event, no edge.
+    void startInside(bool inside);
+    void resized(int width, int height);
+    void minimised(bool minimised);
 
     float mouseX() const { return mouseX_; }
     float mouseY() const { return mouseY_; }
+    bool inside() const { return inside_; }
     // Net changes over the frame: out and back in again is neither.
     bool pointerLeft() const { return insideAtStart_ && !inside_; }
     bool pointerEntered() const { return !insideAtStart_ && inside_; }
@@ -45,16 +58,23 @@ public:
     bool keyUp(int code) const { return inRange(code, kKeys) && keyUp_[code]; }
     int keyRepeats(int code) const { return inRange(code, kKeys) ? repeats_[code] : 0; }
     const char* text() const { return text_.c_str(); }
+    // The frame's events in order; their texts are valid until beginFrame.
+    const std::vector<oltEvent>& events();
 
 private:
     static bool inRange(int i, int n) { return i >= 0 && i < n; }
     static bool isKey(int code) { return code > 0 && code < kKeys; }  // 0 is "no key"
+    bool anyButtonHeld() const;
+    oltEvent& add(OLT_EVENT type);
+    void addText(OLT_EVENT type, const char* text);
 
     float mouseX_ = 0.0f;
     float mouseY_ = 0.0f;
-    // A window that never hears of the pointer (offscreen) has it inside.
-    bool inside_ = true;
-    bool insideAtStart_ = true;
+    bool inside_ = false;
+    bool insideAtStart_ = false;
+    // The pointer went out while a button was held: it leaves when the last
+    // button is released, unless it came back first.
+    bool leaveHeld_ = false;
     int wheel_ = 0;
     float wheelRest_ = 0.0f;  // fractions of a unit from smooth wheels
     std::array<bool, kButtons> buttonDown_{};
@@ -65,6 +85,13 @@ private:
     std::array<bool, kKeys> keyHeld_{};
     std::array<int, kKeys> repeats_{};
     std::string text_;
+    std::vector<oltEvent> events_;
+    // The events' texts, each followed by a zero; an event's text pointer is
+    // set from its offset once the frame's events are all in, since the
+    // buffer moves as it grows.
+    std::string eventTexts_;
+    std::vector<std::size_t> textAt_;
+    bool textsPlaced_ = true;
 };
 
 }  // namespace olt

@@ -234,8 +234,8 @@ std::string parseText(Arguments& args, Event& event) {
 }
 
 // As for text, but an empty clipboard is a clipboard too.
-std::string parseClipboard(Arguments& args, Event& event) {
-    event.kind = Kind::Clipboard;
+std::string parseSelection(Arguments& args, Event& event, Kind kind) {
+    event.kind = kind;
     event.text = std::string(args.raw());
     return {};
 }
@@ -262,10 +262,13 @@ const Command kCommands[] = {
     {"repeat", parseRepeat},
     {"text", parseText},
     {"focuslost", [](Arguments& a, Event& e) { return parseBare(a, e, Kind::FocusLost, "focuslost"); }},
+    {"focusgained",
+     [](Arguments& a, Event& e) { return parseBare(a, e, Kind::FocusGained, "focusgained"); }},
     {"leave", [](Arguments& a, Event& e) { return parseBare(a, e, Kind::Leave, "leave"); }},
     {"enter", [](Arguments& a, Event& e) { return parseBare(a, e, Kind::Enter, "enter"); }},
     {"resize", parseResize},
-    {"clipboard", parseClipboard},
+    {"clipboard", [](Arguments& a, Event& e) { return parseSelection(a, e, Kind::Clipboard); }},
+    {"primary", [](Arguments& a, Event& e) { return parseSelection(a, e, Kind::Primary); }},
     {"close", [](Arguments& a, Event& e) { return parseBare(a, e, Kind::Close, "close"); }},
 };
 
@@ -393,11 +396,10 @@ InputScript::WindowActions InputScript::play(std::uint64_t frame, Input& input) 
         case Kind::Wheel: input.wheel(e.value); break;
         case Kind::KeyDown: input.key(e.value, true); break;
         case Kind::KeyUp: input.key(e.value, false); break;
-        case Kind::Repeat:
-            for (int i = 0; i < e.count; ++i) input.repeat(e.value);
-            break;
+        case Kind::Repeat: input.repeat(e.value, e.count); break;
         case Kind::Text: input.type(e.text.c_str()); break;
         case Kind::FocusLost: input.loseFocus(); break;
+        case Kind::FocusGained: input.gainFocus(); break;
         case Kind::Leave: input.pointerInside(false); break;
         case Kind::Enter: input.pointerInside(true); break;
         case Kind::Resize:
@@ -405,6 +407,7 @@ InputScript::WindowActions InputScript::play(std::uint64_t frame, Input& input) 
             actions.height = e.height;
             break;
         case Kind::Clipboard: actions.clipboard = &e.text; break;
+        case Kind::Primary: actions.primary = &e.text; break;
         case Kind::Close: actions.close = true; break;
         }
     }

@@ -1,7 +1,7 @@
 // InputScript.h - scripted input for headless runs (ORLITH_INPUT): a
 // line-based file of per-frame mouse, wheel, key, repeat, text, focus,
-// pointer, resize and clipboard events, replayed into the engine as if the
-// user had made them.
+// pointer, resize, clipboard and primary selection events, replayed into the
+// engine in their order as if the user had made them.
 #ifndef ORLITH_INPUT_SCRIPT_H
 #define ORLITH_INPUT_SCRIPT_H
 
@@ -24,8 +24,8 @@ public:
     static constexpr int kMaxWindowEdge = 16384;
 
     enum class Kind {
-        Frame, Move, Down, Up, Wheel, KeyDown, KeyUp, Repeat, Text, FocusLost, Leave, Enter,
-        Resize, Clipboard, Close
+        Frame, Move, Down, Up, Wheel, KeyDown, KeyUp, Repeat, Text, FocusLost, FocusGained,
+        Leave, Enter, Resize, Clipboard, Primary, Close
     };
     // What one command line says. `frame` is the frame it happens in; a
     // Frame command only moves the current frame and is not kept.
@@ -36,7 +36,7 @@ public:
         int value = 0;               // button, wheel units or key code
         int count = 0;               // Repeat: how many
         int width = 0, height = 0;   // Resize
-        std::string text;            // Text, Clipboard
+        std::string text;            // Text, Clipboard, Primary
     };
 
     // What a frame's events ask of the window, beyond its input.
@@ -44,6 +44,7 @@ public:
         bool close = false;
         int width = 0, height = 0;              // a new size when width > 0
         const std::string* clipboard = nullptr;  // text for the system clipboard
+        const std::string* primary = nullptr;    // and for the primary selection
     };
 
     // Reads a regular file of at most kMaxBytes. False after one stderr
@@ -52,8 +53,9 @@ public:
     // The same for a script already in memory; `name` names it in messages.
     bool parse(std::string_view script, const std::string& name);
 
-    // Replays the events of frame `frame` (1 is the first) into input and
-    // returns what they ask of the window (the last of each kind wins).
+    // Replays the events of frame `frame` (1 is the first) into input, in
+    // the order of their lines, and returns what they ask of the window (the
+    // last of each kind wins).
     WindowActions play(std::uint64_t frame, Input& input);
     bool empty() const { return events_.empty(); }
     const std::vector<Event>& events() const { return events_; }

@@ -18,6 +18,7 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace olt {
 
@@ -276,6 +277,27 @@ void Input_SetTextInputRect(int x, int y, int width, int height) {
     }
 }
 
+bool Input_IsMouseInside() {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().inside();
+}
+
+int Input_GetEventCount() {
+    Engine* e = Engine::instance();
+    return e != nullptr ? static_cast<int>(e->input().events().size()) : 0;
+}
+
+const oltEvent* Input_GetEvent(int index) {
+    Engine* e = Engine::instance();
+    if (e == nullptr || index < 0) {
+        return nullptr;
+    }
+    const std::vector<oltEvent>& events = e->input().events();
+    return static_cast<std::size_t>(index) < events.size()
+               ? &events[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
 // ---------------------------------------------------------------- clipboard
 
 const char* Clipboard_GetText() {
@@ -286,6 +308,16 @@ const char* Clipboard_GetText() {
 bool Clipboard_SetText(const char* text) {
     Engine* e = initiated("Clipboard_SetText");
     return e != nullptr && e->setClipboardText(text);
+}
+
+const char* Clipboard_GetPrimaryText() {
+    Engine* e = initiated("Clipboard_GetPrimaryText");
+    return e != nullptr ? e->primaryText() : "";
+}
+
+bool Clipboard_SetPrimaryText(const char* text) {
+    Engine* e = initiated("Clipboard_SetPrimaryText");
+    return e != nullptr && e->setPrimaryText(text);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -9,8 +9,9 @@
 //  [x] Input: the pointer, its leaving and entering, wheel and three buttons;
 //      keys by their place (OLT_KEY, the scan codes CEGUI uses) with the
 //      system's auto-repeat, all released when the window loses the focus;
-//      typed UTF-8, and where an input method should show its candidates.
-//  [x] The system clipboard's text.
+//      typed UTF-8, and where an input method should show its candidates;
+//      all of it also as the frame's events in the order they happened.
+//  [x] The system clipboard's text, and X11's primary selection.
 //  [x] Scenes on the screen and on render-target textures, nested; clearing,
 //      clipping rectangles, transforms (pivot, translation, rotation about z,
 //      scale); triangle batches in two blend modes, nearest or bilinear;
@@ -24,7 +25,8 @@
 //  [ ] Mipmaps (asked for, ignored); depth (z is ignored); more than one window.
 //  [ ] Gamepads, sound, clipboard data other than text.
 //  [ ] Threads: everything runs on the thread that calls System_Start.
-//  [ ] An input method's uncommitted text: only what it commits arrives as text.
+//  [ ] An input method's uncommitted text is reported (OLT_EVENT_COMPOSITION),
+//      not drawn: only what it commits arrives as text.
 //
 // Functions other than Engine_Create, System_SetState and Engine_Release need
 // an initiated engine. No function throws: a failure gives the function's
@@ -247,13 +249,14 @@ float Timer_GetDelta();
 // pointer left it (or, while a button is held, where it is now).
 float Input_GetMousePosX();
 float Input_GetMousePosY();
-// The pointer left, or entered, the window this frame. The pointer counts as
-// inside until it first leaves. A frame in which it leaves and comes back
-// reports neither.
+// The pointer left, or entered, the window this frame (see
+// Input_IsMouseInside). A frame in which it leaves and comes back reports
+// neither.
 bool Input_HasMouseLeft();
 bool Input_HasMouseEntered();
 // Wheel movement this frame, 120 units a notch, positive away from the user;
-// 0 when unmoved. Fractions of a notch add up over frames.
+// 0 when unmoved. Fractions of a notch add up over frames; the total stops at
+// the int's limits instead of wrapping round.
 int Input_GetMouseWheel();
 // Buttons 0 left, 1 right, 2 middle; keys are OLT_KEY codes 1-255.
 // Each is true only in the frame of the change (down and up both, when a
@@ -273,6 +276,54 @@ const char* Input_GetChar();
 // Where text is being typed, in window pixels: an input method shows its
 // candidate window beside this rectangle. Kept until changed.
 void Input_SetTextInputRect(int x, int y, int width, int height);
+// Whether the pointer is over the window now. It counts as outside until the
+// system says it entered (offscreen, where no system pointer exists, inside);
+// while a button is held it stays inside, as the mouse is captured: a drag
+// that leaves the window goes on and ends where the button is released, and
+// the pointer leaves then if it is outside.
+bool Input_IsMouseInside();
+
+// The frame's input as a list of events in the order they happened, beside
+// the per-key and per-button calls above, which keep their meaning. Two
+// presses of a key, a key released before another is pressed, two clicks or
+// text typed between keys inside one frame each keep their place. Real
+// events come first, then the scripted ones (ORLITH_INPUT) in the order of
+// their lines.
+enum OLT_EVENT : int {
+    OLT_EVENT_KEY_DOWN = 1,        // key: the first press of a key
+    OLT_EVENT_KEY_UP = 2,          // key
+    OLT_EVENT_KEY_REPEAT = 3,      // key, repeats: the system's auto-repeat of a held key
+    OLT_EVENT_BUTTON_DOWN = 4,     // button, x, y
+    OLT_EVENT_BUTTON_UP = 5,       // button, x, y
+    OLT_EVENT_WHEEL = 6,           // wheel, x, y
+    OLT_EVENT_MOUSE_MOVE = 7,      // x, y
+    OLT_EVENT_TEXT = 8,            // text: typed UTF-8
+    OLT_EVENT_FOCUS_LOST = 9,      // after the key and button ups it releases
+    OLT_EVENT_FOCUS_GAINED = 10,
+    OLT_EVENT_MOUSE_LEFT = 11,     // the pointer left the window
+    OLT_EVENT_MOUSE_ENTERED = 12,
+    OLT_EVENT_RESIZED = 13,        // width, height: the window's new size
+    OLT_EVENT_MINIMISED = 14,
+    OLT_EVENT_RESTORED = 15,
+    OLT_EVENT_COMPOSITION = 16,    // text, start, length: an input method's uncommitted text
+};
+
+struct oltEvent {
+    OLT_EVENT type;
+    int key;             // KEY_*: an OLT_KEY code 1-255
+    int repeats;         // KEY_REPEAT: how often it fired (1 from the system)
+    int button;          // BUTTON_*: 0 left, 1 right, 2 middle
+    int wheel;           // WHEEL: 120 units a notch, positive away from the user
+    float x, y;          // every event: the pointer's position when it happened
+    int width, height;   // RESIZED
+    const char* text;    // TEXT, COMPOSITION (UTF-8); "" for the others
+    int start, length;   // COMPOSITION: the cursor and the selected code points
+};
+
+// How many events the frame has, and each of them, first to last; null for
+// an index outside 0 .. count - 1. Valid until the next frame.
+int Input_GetEventCount();
+const oltEvent* Input_GetEvent(int index);
 
 // ---------------------------------------------------------------- clipboard
 
@@ -282,6 +333,11 @@ const char* Clipboard_GetText();
 // Puts UTF-8 text on the system clipboard, where other programs can paste
 // it. False when it cannot: no window, a null text, or the system refused.
 bool Clipboard_SetText(const char* text);
+// The same for the primary selection (X11's: what was last selected is
+// pasted with a middle click); offscreen and where the system has none, the
+// engine keeps it for the process.
+const char* Clipboard_GetPrimaryText();
+bool Clipboard_SetPrimaryText(const char* text);
 
 // ---------------------------------------------------------------- drawing
 

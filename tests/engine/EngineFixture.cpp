@@ -111,6 +111,43 @@ void draw(const std::vector<olt::oltVertex>& vertices, olt::oltTexture* texture,
     olt::Graph_RenderBatch(vertices.data(), static_cast<int>(vertices.size() / 3), texture, blend);
 }
 
+std::string describe(const olt::oltEvent& e) {
+    using namespace olt;
+    static const char* const names[] = {
+        "?",         "KeyDown",    "KeyUp",       "KeyRepeat", "ButtonDown", "ButtonUp",
+        "Wheel",     "Move",       "Text",        "FocusLost", "FocusGained", "Left",
+        "Entered",   "Resized",    "Minimised",   "Restored",  "Composition"};
+    const int type = e.type >= 1 && e.type <= OLT_EVENT_COMPOSITION ? e.type : 0;
+    std::string s = names[type];
+    switch (e.type) {
+    case OLT_EVENT_KEY_DOWN:
+    case OLT_EVENT_KEY_UP: s += " " + std::to_string(e.key); break;
+    case OLT_EVENT_KEY_REPEAT: s += " " + std::to_string(e.key) + " x" + std::to_string(e.repeats); break;
+    case OLT_EVENT_BUTTON_DOWN:
+    case OLT_EVENT_BUTTON_UP: s += " " + std::to_string(e.button); break;
+    case OLT_EVENT_WHEEL: s += " " + std::to_string(e.wheel); break;
+    case OLT_EVENT_TEXT: s += std::string(" '") + e.text + "'"; break;
+    case OLT_EVENT_COMPOSITION:
+        s += std::string(" '") + e.text + "' " + std::to_string(e.start) + "+" +
+             std::to_string(e.length);
+        break;
+    case OLT_EVENT_RESIZED: s += " " + std::to_string(e.width) + "x" + std::to_string(e.height); break;
+    default: break;
+    }
+    // Positions are whole pixels wherever the engine makes them.
+    return s + " at " + std::to_string(static_cast<int>(e.x)) + "," +
+           std::to_string(static_cast<int>(e.y));
+}
+
+std::vector<std::string> frameEvents() {
+    std::vector<std::string> events;
+    const int count = olt::Input_GetEventCount();
+    for (int i = 0; i < count; ++i) events.push_back(describe(*olt::Input_GetEvent(i)));
+    if (olt::Input_GetEvent(count) != nullptr || olt::Input_GetEvent(-1) != nullptr)
+        events.push_back("an event outside the list");
+    return events;
+}
+
 int channelDistance(std::uint32_t a, std::uint32_t b) {
     int worst = 0;
     for (int shift = 0; shift < 32; shift += 8) {

@@ -69,6 +69,12 @@ struct CaseName {
     }
 };
 
+// One event as a line: its name, then what it carries ("KeyDown 30 at 10,20",
+// "Text 'ab' at 0,0"), so that an event list compares as strings.
+std::string describe(const olt::oltEvent& event);
+// The current frame's event list through Input_GetEvent, described.
+std::vector<std::string> frameEvents();
+
 // Largest difference of any channel.
 int channelDistance(std::uint32_t a, std::uint32_t b);
 std::string hex(std::uint32_t argb);

@@ -4,10 +4,12 @@
 // safely; only regular files of a bounded size are read.
 #include "EngineFixture.h"
 
+#include "Input.h"
 #include "InputScript.h"
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -88,9 +90,11 @@ TEST(InputScript, TheWindowCommandsFillTheirEvents) {
         "enter\n"
         "resize 1024 768\n"
         "clipboard  Gr\xC3\xBC\xC3\x9F" "e\n"
-        "clipboard\n");
+        "clipboard\n"
+        "focusgained\n"
+        "primary middle click\n");
     ASSERT_TRUE(p.ok) << p.error;
-    ASSERT_EQ(p.events.size(), 10u);
+    ASSERT_EQ(p.events.size(), 12u);
     const int repeats[4][2] = {{0x0E, 1}, {0xCB, 20}, {0x0E, 3}, {0x4F, 2}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(p.events[i].kind, Kind::Repeat);
@@ -106,6 +110,56 @@ TEST(InputScript, TheWindowCommandsFillTheirEvents) {
     EXPECT_EQ(p.events[8].kind, Kind::Clipboard);
     EXPECT_EQ(p.events[8].text, " Gr\xC3\xBC\xC3\x9F" "e");
     EXPECT_EQ(p.events[9].text, "") << "an empty clipboard";
+    EXPECT_EQ(p.events[10].kind, Kind::FocusGained);
+    EXPECT_EQ(p.events[11].kind, Kind::Primary);
+    EXPECT_EQ(p.events[11].text, "middle click");
+}
+
+// One frame's lines reach the engine's event list in the order they were
+// written, each with the pointer's position at that moment and its text.
+TEST(InputScript, AFramesLinesArePlayedInTheirOrder) {
+    InputScript script;
+    ASSERT_TRUE(script.parse(
+        "move 10 20\ntext x\nkeydown A\ntext a\nkeydown Backspace\nkeyup A\n"
+        "repeat 3 Backspace\nkeyup Backspace\ntext b\ndown left\nmove 30 40\nup left\n"
+        "wheel -2\nfocusgained\nframe 2\nkeydown B\n",
+        "order.input"));
+    olt::Input input;
+    input.beginFrame();
+    script.play(1, input);
+    std::vector<std::string> seen;
+    for (const olt::oltEvent& e : input.events()) seen.push_back(enginetest::describe(e));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "Move at 10,20", "Text 'x' at 10,20", "KeyDown 30 at 10,20",
+                        "Text 'a' at 10,20", "KeyDown 14 at 10,20", "KeyUp 30 at 10,20",
+                        "KeyRepeat 14 x3 at 10,20", "KeyUp 14 at 10,20", "Text 'b' at 10,20",
+                        "ButtonDown 0 at 10,20", "Move at 30,40", "ButtonUp 0 at 30,40",
+                        "Wheel -240 at 30,40", "FocusGained at 30,40"}));
+    EXPECT_STREQ(input.text(), "xab") << "the per-frame text keeps its meaning";
+    EXPECT_EQ(input.keyRepeats(olt::OLT_KEY_BACKSPACE), 3);
+
+    input.beginFrame();
+    script.play(2, input);
+    ASSERT_EQ(input.events().size(), 1u);
+    EXPECT_EQ(input.events()[0].key, olt::OLT_KEY_B);
+}
+
+// 20,000 lines of 1000 notches in one frame pass an int many times over: the
+// total stops at the limit, in the direction the wheel turned, and each line
+// is still its own event.
+TEST(InputScript, AWheelTotalPastTheIntStopsAtItsLimit) {
+    for (const int notches : {1000, -1000}) {
+        std::string text;
+        for (int i = 0; i < 20000; ++i) text += "wheel " + std::to_string(notches) + "\n";
+        InputScript script;
+        ASSERT_TRUE(script.parse(text, "wheel.input"));
+        olt::Input input;
+        input.beginFrame();
+        script.play(1, input);
+        EXPECT_EQ(input.wheelUnits(), notches > 0 ? INT_MAX : INT_MIN);
+        ASSERT_EQ(input.events().size(), 20000u);
+        EXPECT_EQ(input.events().back().wheel, notches * 120);
+    }
 }
 
 struct BadLine {

@@ -76,6 +76,30 @@ void pushWindow(SDL_WindowEventID id, int data1 = 0, int data2 = 0) {
     push(e);
 }
 
+void pushMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    push(e);
+}
+
+void pushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    push(e);
+}
+
+void pushComposition(const char* text, int start, int length) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    SDL_strlcpy(e.edit.text, text, sizeof e.edit.text);
+    e.edit.start = start;
+    e.edit.length = length;
+    push(e);
+}
+
 struct Buttons {
     bool down[3], up[3];
     float x, y;
@@ -301,10 +325,11 @@ TEST_F(InputTest, ScriptedRepeatsFocusPointerResizeAndClipboardArriveInTheirFram
                                   "leave\n"
                                   "frame 3\n"
                                   "focuslost\n"
-                                  "enter\n"
                                   "resize 100 50\n"
                                   "clipboard pasted \xE2\x82\xAC\n"
                                   "frame 4\n"
+                                  "enter\n"
+                                  "frame 5\n"
                                   "close\n").c_str());
     ASSERT_TRUE(startEngine(64, 32));
     struct Seen {
@@ -323,18 +348,111 @@ TEST_F(InputTest, ScriptedRepeatsFocusPointerResizeAndClipboardArriveInTheirFram
                         System_GetState(OLT_INT_SCREEN_HEIGHT), Clipboard_GetText()});
         return false;
     });
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
     EXPECT_TRUE(seen[0].down);
     EXPECT_EQ(seen[1].repeats, 4);
     EXPECT_FALSE(seen[1].down);
-    EXPECT_TRUE(seen[1].left);
+    EXPECT_FALSE(seen[1].left) << "the held button keeps the pointer captured";
     EXPECT_TRUE(seen[2].up) << "focus loss releases the held key";
     EXPECT_TRUE(seen[2].mouseUp) << "and the held button";
-    EXPECT_TRUE(seen[2].entered);
+    EXPECT_TRUE(seen[2].left) << "and the pointer, outside, leaves";
+    EXPECT_TRUE(seen[3].entered);
     EXPECT_EQ(seen[1].width, 64);
     EXPECT_EQ(seen[2].width, 100);
     EXPECT_EQ(seen[2].height, 50);
     EXPECT_EQ(seen[2].clipboard, "pasted \xE2\x82\xAC");
+}
+
+// Beside the per-key calls, the frame's events come as a list in the order
+// the system made them, each with the pointer's position at that moment:
+// a click where it happened, a key released before the next is pressed,
+// text between keys, the window's own events, the releases of focus loss.
+TEST_F(InputTest, TheFramesEventsKeepTheirOrderWithPositionsAndText) {
+    ASSERT_TRUE(startEngine(64, 32));
+    const auto seen = play<std::vector<std::string>>(
+        {[] {
+             pushMotion(10, 20);
+             pushButton(SDL_BUTTON_LEFT, true, 7, 9);
+             pushKey(SDL_SCANCODE_A, true);
+             pushText("a");
+             pushKey(SDL_SCANCODE_A, false);
+             pushKey(SDL_SCANCODE_BACKSPACE, true);
+             pushKey(SDL_SCANCODE_BACKSPACE, true, true);
+             pushText("\xC3\xA9");
+             pushButton(SDL_BUTTON_LEFT, false, 3, 4);
+             pushButton(SDL_BUTTON_LEFT, true, 3, 4);
+             pushButton(SDL_BUTTON_LEFT, false, 3, 4);
+             pushWheel(-1.0f);
+             pushKey(SDL_SCANCODE_BACKSPACE, false);
+         },
+         [] {
+             pushWindow(SDL_WINDOWEVENT_SIZE_CHANGED, 96, 80);
+             pushWindow(SDL_WINDOWEVENT_MINIMIZED);
+             pushWindow(SDL_WINDOWEVENT_RESTORED);
+             pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+             pushComposition("\xE3\x81\xAB", 1, 0);
+             pushKey(SDL_SCANCODE_LSHIFT, true);
+             pushButton(SDL_BUTTON_RIGHT, true, 8, 8);
+             pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+         },
+         [] {}},
+        std::function<std::vector<std::string>()>(enginetest::frameEvents));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (std::vector<std::string>{
+                           "Move at 10,20", "Move at 7,9", "ButtonDown 0 at 7,9",
+                           "KeyDown 30 at 7,9", "Text 'a' at 7,9", "KeyUp 30 at 7,9",
+                           "KeyDown 14 at 7,9", "KeyRepeat 14 x1 at 7,9",
+                           "Text '\xC3\xA9' at 7,9", "Move at 3,4", "ButtonUp 0 at 3,4",
+                           "ButtonDown 0 at 3,4", "ButtonUp 0 at 3,4", "Wheel -120 at 3,4",
+                           "KeyUp 14 at 3,4"}));
+    EXPECT_EQ(seen[1], (std::vector<std::string>{
+                           "Resized 96x80 at 3,4", "Minimised at 3,4", "Restored at 3,4",
+                           "FocusGained at 3,4", "Composition '\xE3\x81\xAB' 1+0 at 3,4",
+                           "KeyDown 42 at 3,4", "Move at 8,8", "ButtonDown 1 at 8,8",
+                           "ButtonUp 1 at 8,8", "KeyUp 42 at 8,8", "FocusLost at 8,8"}));
+    EXPECT_TRUE(seen[2].empty()) << "each frame has its own events";
+}
+
+// Offscreen there is no system pointer: the program's (scripted) one is
+// inside from the start. While a button is held the mouse is captured: a
+// drag that leaves the window keeps the pointer inside and following, and
+// it leaves when the button is released outside, not before; out and back
+// during the drag is no leaving at all.
+TEST_F(InputTest, ADragThatLeavesTheWindowLeavesWhenTheButtonIsReleased) {
+    ASSERT_TRUE(startEngine(64, 32));
+    struct Seen {
+        bool inside, left;
+        std::vector<std::string> events;
+    };
+    const auto seen = play<Seen>(
+        {[] { pushButton(SDL_BUTTON_LEFT, true, 5, 6); },
+         [] {
+             pushWindow(SDL_WINDOWEVENT_LEAVE);
+             pushMotion(-20, 40);
+         },
+         [] { pushButton(SDL_BUTTON_LEFT, false, -30, 50); },
+         [] {
+             pushWindow(SDL_WINDOWEVENT_ENTER);
+             pushButton(SDL_BUTTON_LEFT, true, 5, 6);
+             pushWindow(SDL_WINDOWEVENT_LEAVE);
+             pushWindow(SDL_WINDOWEVENT_ENTER);
+             pushButton(SDL_BUTTON_LEFT, false, 5, 6);
+         }},
+        std::function<Seen()>([] {
+            return Seen{Input_IsMouseInside(), Input_HasMouseLeft(), enginetest::frameEvents()};
+        }));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen[0].inside);
+    EXPECT_TRUE(seen[1].inside) << "captured while the button is held";
+    EXPECT_FALSE(seen[1].left);
+    EXPECT_EQ(seen[1].events, std::vector<std::string>{"Move at -20,40"});
+    EXPECT_FALSE(seen[2].inside);
+    EXPECT_TRUE(seen[2].left);
+    EXPECT_EQ(seen[2].events,
+              (std::vector<std::string>{"Move at -30,50", "ButtonUp 0 at -30,50", "Left at -30,50"}));
+    EXPECT_TRUE(seen[3].inside);
+    EXPECT_EQ(seen[3].events, (std::vector<std::string>{"Entered at -30,50", "Move at 5,6",
+                                                        "ButtonDown 0 at 5,6", "ButtonUp 0 at 5,6"}));
 }
 
 // Offscreen, SDL keeps the clipboard itself; under X11 it is the desktop's
@@ -342,6 +460,8 @@ TEST_F(InputTest, ScriptedRepeatsFocusPointerResizeAndClipboardArriveInTheirFram
 TEST_F(InputTest, ClipboardTextRoundTripsAsUtf8) {
     EXPECT_STREQ(Clipboard_GetText(), "") << "no engine";
     EXPECT_FALSE(Clipboard_SetText("early")) << "no engine";
+    EXPECT_STREQ(Clipboard_GetPrimaryText(), "") << "no engine";
+    EXPECT_FALSE(Clipboard_SetPrimaryText("early")) << "no engine";
     ASSERT_TRUE(startEngine());
     EXPECT_TRUE(Clipboard_SetText("Gr\xC3\xBC\xC3\x9F" "e"));
     EXPECT_STREQ(Clipboard_GetText(), "Gr\xC3\xBC\xC3\x9F" "e");
@@ -349,6 +469,12 @@ TEST_F(InputTest, ClipboardTextRoundTripsAsUtf8) {
     EXPECT_STREQ(Clipboard_GetText(), "Gr\xC3\xBC\xC3\x9F" "e") << "a refused text changes nothing";
     EXPECT_TRUE(Clipboard_SetText(""));
     EXPECT_STREQ(Clipboard_GetText(), "");
+
+    // The primary selection is a clipboard of its own.
+    EXPECT_TRUE(Clipboard_SetPrimaryText("selected \xE2\x82\xAC"));
+    EXPECT_STREQ(Clipboard_GetPrimaryText(), "selected \xE2\x82\xAC");
+    EXPECT_STREQ(Clipboard_GetText(), "");
+    EXPECT_FALSE(Clipboard_SetPrimaryText(nullptr));
 }
 
 }  // namespace
