@@ -116,7 +116,7 @@ int runDemo() {
     // CEGUI writes every exception it makes to stderr in full; the entry
     // reports the one that stops the demo in a single line instead.
     CEGUI::Exception::setStdErrEnabled(false);
-    takeFrameException();  // nothing from an earlier run
+    resetFramePump();  // nothing from an earlier run
 
     CEGUI::OrlithRenderer* renderer = nullptr;
     CEGUI::OrlithResourceProvider* provider = nullptr;

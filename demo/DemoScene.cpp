@@ -48,6 +48,13 @@ Widget& widgetAt(CEGUI::Window& root, const CEGUI::String& path, const char* cla
     return *widget;
 }
 
+// The same for a window the scene can do without: null when the layout has
+// none, still an error when it is of another class.
+template <typename Widget>
+Widget* optionalWidgetAt(CEGUI::Window& root, const CEGUI::String& path, const char* className) {
+    return root.isChild(path) ? &widgetAt<Widget>(root, path, className) : nullptr;
+}
+
 const char* const frameWindows[] = {"Demo7/Window1", "Demo7/Window2", "Demo7/Window3"};
 
 // The player's name and colour in the chat, beside the others' in the layout.
@@ -57,34 +64,40 @@ const char* const playerName = "[colour='FFFF90E0']You:[colour='FFFFFFFF'] ";
 const std::size_t chatLines = 100;
 
 // A close button hides its window; the Reopen button is there while any
-// window is closed and brings them all back.
+// window is closed and brings them all back. Without a Reopen button the
+// windows stay open.
 void answerCloseButtons(CEGUI::Window& root) {
     using namespace CEGUI;
-    PushButton& reopen = widgetAt<PushButton>(root, "Demo7/Reopen", "PushButton");
+    PushButton* reopen = optionalWidgetAt<PushButton>(root, "Demo7/Reopen", "PushButton");
+    if (!reopen) return;
     for (const char* path : frameWindows) {
-        FrameWindow& window = widgetAt<FrameWindow>(root, path, "FrameWindow");
-        window.subscribeEvent(FrameWindow::EventCloseClicked, [&window, &reopen](const EventArgs&) {
-            window.hide();
-            reopen.show();
+        FrameWindow* window = optionalWidgetAt<FrameWindow>(root, path, "FrameWindow");
+        if (!window) continue;
+        window->subscribeEvent(FrameWindow::EventCloseClicked, [window, reopen](const EventArgs&) {
+            window->hide();
+            reopen->show();
             return true;
         });
     }
-    reopen.subscribeEvent(PushButton::EventClicked, [&root, &reopen](const EventArgs&) {
-        for (const char* path : frameWindows) root.getChild(path)->show();
-        reopen.hide();
+    reopen->subscribeEvent(PushButton::EventClicked, [&root, reopen](const EventArgs&) {
+        for (const char* path : frameWindows)
+            if (root.isChild(path)) root.getChild(path)->show();
+        reopen->hide();
         return true;
     });
 }
 
 // Return, or the Send button, adds the typed line to the chat and empties
 // the box, which keeps the focus for the next line. The hint shows while the
-// box is empty and not being typed in.
+// box is empty and not being typed in. A layout without the history or the
+// box has no chat; the button and the hint are the chat's own extras.
 void answerChat(CEGUI::Window& root) {
     using namespace CEGUI;
-    Window& history = childAt(root, "Demo7/Window3/History");
-    Editbox& message = widgetAt<Editbox>(root, "Demo7/Window3/Message", "Editbox");
-    PushButton& send = widgetAt<PushButton>(root, "Demo7/Window3/Send", "PushButton");
-    Window& hint = childAt(message, "Hint");
+    Editbox* box = optionalWidgetAt<Editbox>(root, "Demo7/Window3/Message", "Editbox");
+    if (!box || !root.isChild("Demo7/Window3/History")) return;
+    Window& history = *root.getChild("Demo7/Window3/History");
+    Editbox& message = *box;
+    PushButton* send = optionalWidgetAt<PushButton>(root, "Demo7/Window3/Send", "PushButton");
 
     // New lines stay in view while the player has not scrolled back.
     for (std::size_t i = 0; i < history.getChildCount(); ++i)
@@ -109,11 +122,14 @@ void answerChat(CEGUI::Window& root) {
         sendMessage();
         return true;  // handled: the edit box does not accept the text itself
     });
-    send.subscribeEvent(PushButton::EventClicked, [sendMessage](const EventArgs&) {
-        sendMessage();
-        return true;
-    });
+    if (send)
+        send->subscribeEvent(PushButton::EventClicked, [sendMessage](const EventArgs&) {
+            sendMessage();
+            return true;
+        });
 
+    if (!message.isChild("Hint")) return;
+    Window& hint = *message.getChild("Hint");
     const auto showHint = [&message, &hint](const EventArgs&) {
         hint.setVisible(message.getText().empty() && !message.isActive());
         return false;
@@ -121,18 +137,6 @@ void answerChat(CEGUI::Window& root) {
     for (const String& event :
          {Window::EventActivated, Window::EventDeactivated, Window::EventTextChanged})
         message.subscribeEvent(event, showHint);
-}
-
-// Escape closes the combo box's open list, leaving the choice as it was.
-void answerEscape(CEGUI::Combobox& combo) {
-    using namespace CEGUI;
-    combo.getDropList()->subscribeEvent(Window::EventKeyDown, [&combo](const EventArgs& args) {
-        if (static_cast<const KeyEventArgs&>(args).scancode != Key::Escape ||
-            !combo.isDropDownListVisible())
-            return false;
-        combo.hideDropList();
-        return true;
-    });
 }
 
 }  // namespace
@@ -193,5 +197,4 @@ void createDemoScene() {
 
     answerCloseButtons(*background);
     answerChat(*background);
-    answerEscape(combo);
 }

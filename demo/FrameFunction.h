@@ -1,6 +1,6 @@
 // FrameFunction.h - the per-frame callback that the demo registers with the
-// engine: it clears the screen, forwards time and input to CEGUI and has
-// CEGUI draw.
+// engine: it clears the screen, forwards time and input to CEGUI in the
+// order the player made it and has CEGUI draw.
 #ifndef ORLITH_DEMO_FRAME_FUNCTION_H
 #define ORLITH_DEMO_FRAME_FUNCTION_H
 
@@ -11,6 +11,9 @@
 // takeFrameException, the screen's scene is ended and the result is true, so
 // the loop ends without an exception crossing the engine.
 bool frameFunction();
+
+// Starts the next run afresh: no exception kept, nothing held.
+void resetFramePump();
 
 // The exception that ended the loop, or null; it is handed out once.
 std::exception_ptr takeFrameException();

@@ -1,5 +1,5 @@
-// Utf8DecoderFuzzer.cpp - any bytes, zero-terminated, through the frame
-// pump's UTF-8 decoder: it reads nothing past the terminator, always moves
+// Utf8DecoderFuzzer.cpp - any bytes, zero-terminated, through the input
+// bridge's UTF-8 decoder: it reads nothing past the terminator, always moves
 // on, and what it accepts is well-formed UTF-8 that encodes back to the
 // very bytes it took.
 #include "Utf8Decoder.h"
@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+using CEGUI::decodeUtf8;
 
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -251,6 +253,58 @@ TEST_F(SceneTest, EscapeClosesTheComboBoxsOpenList) {
     press(olt::OLT_KEY_ESCAPE);
     EXPECT_FALSE(combo().isDropDownListVisible());
     EXPECT_EQ(combo().getText(), choice);
+}
+
+// A click on the background takes the keyboard from the chat box, and its
+// hint comes back.
+TEST_F(SceneTest, AClickOnTheBackgroundLeavesTheChatBoxAndTheHintComesBack) {
+    CEGUI::Window& message = window("Demo7/Window3/Message");
+    CEGUI::Window& hint = *message.getChild("Hint");
+    click(message);
+    ASSERT_TRUE(message.isActive());
+    ASSERT_FALSE(hint.isVisible());
+    mouseX = 700;
+    mouseY = 500;
+    ASSERT_EQ(root().getTargetChildAtPosition(CEGUI::Vector2f(mouseX, mouseY)), nullptr)
+        << "the point is on the background";
+    frame();
+    rec::FrameInput down;
+    down.buttonsDown = {0};
+    frame(down);
+    EXPECT_FALSE(message.isActive());
+    EXPECT_TRUE(hint.isVisible());
+}
+
+// The layout needs the combo box and the list alone: without the other
+// windows (the chat, the close buttons' Reopen) the scene is built, filled
+// and answers the keys and clicks the GUI itself answers.
+class StrippedSceneTest : public SceneTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        std::ifstream file(ORLITH_STRIPPED_LAYOUT, std::ios::binary);
+        ASSERT_TRUE(file) << ORLITH_STRIPPED_LAYOUT;
+        engine.serveFile("Demo7Windows.layout", std::string(std::istreambuf_iterator<char>(file), {}));
+        serveData();
+        startGui();
+        createDemoScene();
+    }
+};
+
+TEST_F(StrippedSceneTest, ALayoutWithOnlyTheComboBoxAndTheListRuns) {
+    EXPECT_FALSE(root().isChild("Demo7/Reopen"));
+    EXPECT_FALSE(root().isChild("Demo7/Window3"));
+    EXPECT_EQ(combo().getItemCount(), 10u);
+    EXPECT_EQ(list().getRowCount(), 5u);
+    click(*combo().getPushButton());
+    EXPECT_TRUE(combo().isDropDownListVisible());
+    press(olt::OLT_KEY_DOWN);
+    press(olt::OLT_KEY_RETURN);
+    EXPECT_FALSE(combo().isDropDownListVisible());
+    EXPECT_EQ(combo().getText(), "Combobox Item 1");
+    press(olt::OLT_KEY_TAB);
+    type("x");
+    EXPECT_EQ(takeFrameException(), nullptr);
 }
 
 // At a new display size the background fills it and the windows take the

@@ -3,6 +3,7 @@
 // events it receives into the engine's log, so one log shows both sides.
 #include "FrameFunction.h"
 #include "HostTest.h"
+#include "PlayerSteps.h"
 
 #include <CEGUI/CEGUI.h>
 
@@ -13,6 +14,10 @@
 namespace {
 
 using rec::FrameInput;
+using rec::clickAt;
+using rec::drag;
+using rec::keys;
+using rec::text;
 using Strings = std::vector<std::string>;
 
 // A root window that logs the clipboard requests CEGUI hands it.
@@ -46,8 +51,14 @@ protected:
         HostTest::SetUp();
         serveData();
         startGui();
+        makeRoot();
+    }
+
+    // A full-screen root that logs what it receives, as the GUI.
+    void makeRoot() {
         CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
-        CEGUI::WindowFactoryManager::addFactory<CEGUI::TplWindowFactory<RequestRecorder>>();
+        if (!CEGUI::WindowFactoryManager::getSingleton().isFactoryPresent("RequestRecorder"))
+            CEGUI::WindowFactoryManager::addFactory<CEGUI::TplWindowFactory<RequestRecorder>>();
         root = CEGUI::WindowManager::getSingleton().createWindow("RequestRecorder", "root");
         root->setArea(CEGUI::URect(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0), CEGUI::UDim(1, 0),
                                    CEGUI::UDim(1, 0)));
@@ -72,6 +83,10 @@ protected:
         on<KeyEventArgs>(Window::EventCharacterKey, "Char", [this](const KeyEventArgs& a) {
             chars.push_back(a.codepoint);
             return std::to_string(a.codepoint);
+        });
+        on<MouseEventArgs>(Window::EventMouseMove, "Move", [](const MouseEventArgs& a) {
+            return std::to_string(static_cast<int>(a.position.d_x)) + ", " +
+                   std::to_string(static_cast<int>(a.position.d_y));
         });
         root->subscribeEvent(Window::EventUpdated, [this](const CEGUI::EventArgs& a) {
             const float t = static_cast<const CEGUI::UpdateEventArgs&>(a).d_timeSinceLastFrame;
@@ -126,40 +141,24 @@ private:
     }
 };
 
-TEST_F(FrameTest, PollsEverythingInOrderAndForwardsEachEventWhereItIsPolled) {
+// A frame asks the engine for the size, the time and the event list once,
+// and CEGUI gets each event where it stands in the list: the wheel and the
+// click where the pointer was, the keys and the text as they came.
+TEST_F(FrameTest, AFrameReadsTheEngineOnceAndForwardsEachEventInItsPlace) {
     FrameInput in;
     in.delta = 0.25f;
-    in.mouseX = 100.0f;
-    in.mouseY = 50.0f;
-    in.wheel = 120;
-    in.buttonsDown = {0};
-    in.buttonsUp = {0};
-    in.keysDown = {30};
-    in.keysUp = {30, 31};
-    in.text = "ab";
+    in.move(100, 50).wheelBy(120).click(0).keyDown(30).type("a").keyUp(30).keyUp(31).type("b");
 
     EXPECT_FALSE(frame(in));
 
     Strings expected = {"Graph_BeginScene(null)", "Graph_Clear(0xFF000000)",
-                        "System_GetState(INT 2)", "System_GetState(INT 3)",
-                        "Timer_GetDelta()",       "cegui:Updated(0.25)",
-                        "Input_GetMousePosY()",   "Input_GetMousePosX()",
-                        "Input_HasMouseLeft()",   "Input_HasMouseEntered()",
-                        "Input_GetMouseWheel()",  "Input_GetMouseWheel()",
-                        "cegui:Wheel(1)"};
-    for (int b = 0; b < 3; ++b) {
-        expected.push_back("Input_IsMouseDown(" + std::to_string(b) + ")");
-        if (b == 0) expected.push_back("cegui:ButtonDown(0)");
-        expected.push_back("Input_IsMouseUp(" + std::to_string(b) + ")");
-        if (b == 0) expected.push_back("cegui:ButtonUp(0)");
-    }
-    // Every key is asked first; then the frame's presses, then its releases.
-    for (int k = 1; k <= 255; ++k) {
-        for (const char* query : {"Input_IsKeyDown(", "Input_IsKeyUp(", "Input_GetKeyRepeats("})
-            expected.push_back(query + std::to_string(k) + ")");
-    }
-    for (const char* s : {"cegui:KeyDown(30)", "cegui:KeyUp(30)", "cegui:KeyUp(31)",
-                          "Input_GetChar()", "Input_GetChar()", "cegui:Char(97)", "cegui:Char(98)",
+                        "Timer_GetDelta()",       "System_GetState(INT 2)",
+                        "System_GetState(INT 3)", "cegui:Updated(0.25)",
+                        "Input_IsMouseInside()",  "Input_GetEventCount()"};
+    for (int i = 0; i < 9; ++i) expected.push_back("Input_GetEvent(" + std::to_string(i) + ")");
+    for (const char* s : {"cegui:Move(100, 50)", "cegui:Wheel(1)", "cegui:ButtonDown(0)",
+                          "cegui:ButtonUp(0)", "cegui:KeyDown(30)", "cegui:Char(97)",
+                          "cegui:KeyUp(30)", "cegui:KeyUp(31)", "cegui:Char(98)",
                           "cegui:render()", "Graph_EndScene()"})
         expected.push_back(s);
     EXPECT_EQ(lines(pumpLog()), lines(expected));
@@ -168,6 +167,19 @@ TEST_F(FrameTest, PollsEverythingInOrderAndForwardsEachEventWhereItIsPolled) {
         CEGUI::System::getSingleton().getDefaultGUIContext().getMouseCursor().getPosition();
     EXPECT_EQ(cursor.d_x, 100.0f);
     EXPECT_EQ(cursor.d_y, 50.0f);
+}
+
+// A frame without pointer events still tells CEGUI where the pointer is,
+// asking the engine for y, then x.
+TEST_F(FrameTest, AFrameWithoutPointerEventsStillPlacesThePointer) {
+    FrameInput in;
+    in.mouseX = 30;
+    in.mouseY = 40;
+    in.keyDown(30);
+    frame(in);
+    EXPECT_EQ(engine.logOf({"Input_GetMouse", "cegui:Move", "cegui:Key"}),
+              (Strings{"Input_GetMousePosY()", "Input_GetMousePosX()", "cegui:Move(30, 40)",
+                       "cegui:KeyDown(30)"}));
 }
 
 TEST_F(FrameTest, TimePulseAlsoStepsTheSystemsAnimations) {
@@ -210,7 +222,6 @@ TEST_P(WheelTest, ScalesTheReadingByTheNotchConstant) {
     in.wheel = GetParam().reading;
     frame(in);
     EXPECT_EQ(wheel, GetParam().injected);
-    EXPECT_EQ(engine.count("Input_GetMouseWheel"), GetParam().reading == 0 ? 1u : 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, WheelTest,
@@ -219,16 +230,14 @@ INSTANTIATE_TEST_SUITE_P(Readings, WheelTest,
                                            WheelCase{1, {0.008333334f}},
                                            WheelCase{360, {3.0000002f}}));
 
-TEST_F(FrameTest, PollsButtonsZeroToTwoAsLeftRightMiddleDownBeforeUp) {
+// The engine's buttons 0, 1 and 2 are CEGUI's left, right and middle; no
+// other button reaches CEGUI.
+TEST_F(FrameTest, ButtonsZeroToTwoAreLeftRightMiddleAndNoOther) {
     FrameInput in;
-    in.mouseX = 10.0f;
-    in.mouseY = 10.0f;
-    in.buttonsDown = {0, 1, 2, 3};
-    in.buttonsUp = {2, 3};
+    in.move(10, 10).buttonDown(0).buttonDown(1).buttonDown(2).buttonDown(3).buttonUp(2);
+    in.buttonUp(3).buttonDown(-1);
     frame(in);
 
-    EXPECT_EQ(argsOf("Input_IsMouseDown"), (Strings{"0", "1", "2"}));
-    EXPECT_EQ(argsOf("Input_IsMouseUp"), (Strings{"0", "1", "2"}));
     EXPECT_EQ(engine.logOf({"cegui:Button"}),
               (Strings{"cegui:ButtonDown(" + std::to_string(CEGUI::LeftButton) + ")",
                        "cegui:ButtonDown(" + std::to_string(CEGUI::RightButton) + ")",
@@ -236,18 +245,12 @@ TEST_F(FrameTest, PollsButtonsZeroToTwoAsLeftRightMiddleDownBeforeUp) {
                        "cegui:ButtonUp(" + std::to_string(CEGUI::MiddleButton) + ")"}));
 }
 
-TEST_F(FrameTest, PollsKeysOneTo255AndPassesTheCodeUnchanged) {
+// Key codes 1 to 255 pass unchanged; 0 and 256 are no keys.
+TEST_F(FrameTest, KeysOneTo255PassUnchangedAndNoOther) {
     FrameInput in;
-    in.keysDown = {0, 1, 255, 256};
-    in.keysUp = {1, 0, 256};
-    in.keyRepeats = {{0, 1}, {256, 1}};
+    in.keyDown(0).keyDown(1).keyDown(255).keyDown(256).keyUp(1).keyUp(0).keyUp(256);
+    in.repeat(0).repeat(256);
     frame(in);
-
-    Strings keys;
-    for (int k = 1; k <= 255; ++k) keys.push_back(std::to_string(k));
-    EXPECT_EQ(argsOf("Input_IsKeyDown"), keys);
-    EXPECT_EQ(argsOf("Input_IsKeyUp"), keys);
-    EXPECT_EQ(argsOf("Input_GetKeyRepeats"), keys);
     EXPECT_EQ(engine.logOf({"cegui:Key"}),
               (Strings{"cegui:KeyDown(1)", "cegui:KeyDown(255)", "cegui:KeyUp(1)"}));
 }
@@ -268,25 +271,22 @@ TEST_F(FrameTest, EachRepeatIsOneMoreKeyDown) {
               (Strings{backspace, left, left, backspace, backspace, backspace}));
 }
 
-// Presses go before releases and modifiers around the other keys, so a
-// whole chord inside one frame (a slow frame, or scripted keys) is still
-// the chord: here Ctrl+C arrives as a copy request, also with the right
-// Ctrl, whose code is above C's.
+// A whole chord inside one frame (a slow frame, or scripted keys) reaches
+// CEGUI as it was pressed: here Ctrl+C arrives as a copy request, also with
+// the right Ctrl, and the A pressed after it is a key.
 TEST_F(FrameTest, AChordWithinOneFrameKeepsItsOrder) {
     FrameInput chord;
-    chord.keysDown = chord.keysUp = {olt::OLT_KEY_RCTRL, olt::OLT_KEY_LSHIFT, olt::OLT_KEY_C,
-                                     olt::OLT_KEY_A};
+    chord.keyDown(olt::OLT_KEY_RCTRL).keyDown(olt::OLT_KEY_LSHIFT).key(olt::OLT_KEY_C);
+    chord.key(olt::OLT_KEY_A).keyUp(olt::OLT_KEY_LSHIFT).keyUp(olt::OLT_KEY_RCTRL);
     frame(chord);
-    EXPECT_EQ(engine.logOf({"cegui:"}),
-              (Strings{"cegui:Updated(0.016666668)",
-                       "cegui:KeyDown(" + std::to_string(CEGUI::Key::LeftShift) + ")",
-                       "cegui:KeyDown(" + std::to_string(CEGUI::Key::RightControl) + ")",
-                       "cegui:KeyDown(" + std::to_string(CEGUI::Key::A) + ")", "cegui:Copy()",
-                       "cegui:KeyUp(" + std::to_string(CEGUI::Key::A) + ")",
-                       "cegui:KeyUp(" + std::to_string(CEGUI::Key::C) + ")",
-                       "cegui:KeyUp(" + std::to_string(CEGUI::Key::LeftShift) + ")",
-                       "cegui:KeyUp(" + std::to_string(CEGUI::Key::RightControl) + ")",
-                       "cegui:render()"}));
+    const auto key = [](const char* what, int code) {
+        return std::string("cegui:Key") + what + "(" + std::to_string(code) + ")";
+    };
+    EXPECT_EQ(engine.logOf({"cegui:Key", "cegui:Copy"}),
+              (Strings{key("Down", CEGUI::Key::RightControl), key("Down", CEGUI::Key::LeftShift),
+                       "cegui:Copy()", key("Up", CEGUI::Key::C), key("Down", CEGUI::Key::A),
+                       key("Up", CEGUI::Key::A), key("Up", CEGUI::Key::LeftShift),
+                       key("Up", CEGUI::Key::RightControl)}));
     EXPECT_EQ(CEGUI::System::getSingleton().getDefaultGUIContext().getSystemKeys().get(), 0u);
 }
 
@@ -426,8 +426,9 @@ TEST_F(FrameTest, ANewScreenSizeReachesTheGuiContextBeforeTheFrameIsDrawn) {
     EXPECT_EQ(gui.getSurfaceSize(), CEGUI::Sizef(1024, 768));
 }
 
-// The input method's candidates open beside the edit box being typed in.
-TEST_F(FrameTest, TheTextInputRectangleFollowsTheActiveEditBox) {
+// The input method's candidates open beside the caret of the edit box
+// being typed in: at the start of its text area, then after what is typed.
+TEST_F(FrameTest, TheTextInputRectangleFollowsTheCaret) {
     frame(FrameInput{});
     EXPECT_EQ(engine.count("Input_SetTextInputRect"), 0u) << "no edit box is active";
 
@@ -438,9 +439,33 @@ TEST_F(FrameTest, TheTextInputRectangleFollowsTheActiveEditBox) {
                                CEGUI::UDim(0, 330)));
     root->addChild(edit);
     edit->activate();
+    const auto caret = [this] {
+        const std::vector<const rec::Call*> calls = engine.callsNamed("Input_SetTextInputRect");
+        EXPECT_FALSE(calls.empty());
+        return calls.empty() ? std::vector<double>{} : calls.back()->values;
+    };
     frame(FrameInput{});
-    EXPECT_EQ(engine.logOf({"Input_SetTextInputRect"}),
-              Strings{"Input_SetTextInputRect(40, 300, 200, 30)"});
+    const std::vector<double> empty = caret();
+    ASSERT_EQ(empty.size(), 4u);
+    // TaharezLook's text area lies inside the box's frame.
+    EXPECT_GT(empty[0], 40);
+    EXPECT_LT(empty[0], 50);
+    EXPECT_GT(empty[1], 300);
+    EXPECT_EQ(empty[2], 1);
+    EXPECT_GT(empty[3], 15);
+    EXPECT_LE(empty[1] + empty[3], 330);
+
+    FrameInput typed;
+    typed.type("ab");
+    frame(typed);
+    const float advance = edit->getFont()->getTextAdvance("ab");
+    EXPECT_EQ(caret()[0], empty[0] + static_cast<int>(advance)) << "the caret after 'ab'";
+    EXPECT_EQ(caret()[1], empty[1]);
+
+    FrameInput home;
+    home.key(olt::OLT_KEY_HOME);
+    frame(home);
+    EXPECT_EQ(caret(), empty);
 
     // A layout may put the box anywhere: its edges are kept within reach
     // of an int instead of overflowing it.
@@ -448,7 +473,8 @@ TEST_F(FrameTest, TheTextInputRectangleFollowsTheActiveEditBox) {
     edit->setPosition(CEGUI::UVector2(CEGUI::UDim(0, -3e30f), CEGUI::UDim(0, 5)));
     frame(FrameInput{});
     EXPECT_EQ(engine.logOf({"Input_SetTextInputRect"}),
-              Strings{"Input_SetTextInputRect(-1000000, 5, 0, 30)"});
+              Strings{"Input_SetTextInputRect(-2147483648, " + std::to_string(int(empty[1]) - 295) +
+                      ", 0, " + std::to_string(int(empty[3])) + ")"});
 }
 
 struct CharCase {
@@ -466,7 +492,6 @@ TEST_P(CharTest, InjectsEveryCharacterOfTheFrame) {
     in.text = GetParam().text;
     frame(in);
     EXPECT_EQ(chars, GetParam().injected);
-    EXPECT_EQ(engine.count("Input_GetChar"), GetParam().text.empty() ? 1u : 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -490,7 +515,7 @@ TEST_F(FrameTest, ExceptionEndsTheSceneAndStopsTheLoop) {
         CEGUI_THROW(CEGUI::InvalidRequestException("key handler failed"));
     });
     FrameInput in;
-    in.keysDown = {30};
+    in.keyDown(30).type("a");
 
     EXPECT_TRUE(frame(in));
     EXPECT_EQ(engine.sceneDepth(), 0);
@@ -499,7 +524,7 @@ TEST_F(FrameTest, ExceptionEndsTheSceneAndStopsTheLoop) {
     EXPECT_EQ(log.back(), "Graph_EndScene()");
     EXPECT_EQ(engine.count("Graph_EndScene"), 1u);
     EXPECT_EQ(engine.count("cegui:render"), 0u);
-    EXPECT_EQ(engine.count("Input_GetChar"), 0u);
+    EXPECT_TRUE(chars.empty()) << "nothing after the event that threw";
 
     std::exception_ptr failure = takeFrameException();
     ASSERT_TRUE(failure);
@@ -510,5 +535,216 @@ TEST_F(FrameTest, ExceptionEndsTheSceneAndStopsTheLoop) {
     }
     EXPECT_FALSE(takeFrameException());
 }
+
+
+// ---------------------------------------------------------------- one event a frame
+
+// The frame pump's order of old, reading the per-frame calls: the time, the
+// pointer, the wheel, each button down then up, each key down, its repeats
+// and up, then the text.
+bool partOrderFrame() {
+    olt::Graph_BeginScene(nullptr);
+    olt::Graph_Clear(0xFF000000u);
+    CEGUI::System& system = CEGUI::System::getSingleton();
+    CEGUI::GUIContext& gui = system.getDefaultGUIContext();
+    const float elapsed = olt::Timer_GetDelta();
+    system.injectTimePulse(elapsed);
+    gui.injectTimePulse(elapsed);
+    const float y = olt::Input_GetMousePosY();
+    const float x = olt::Input_GetMousePosX();
+    gui.injectMousePosition(x, y);
+    if (olt::Input_GetMouseWheel() != 0)
+        gui.injectMouseWheelChange(static_cast<float>(olt::Input_GetMouseWheel()) * 0.008333334f);
+    for (int b = 0; b < 3; ++b) {
+        if (olt::Input_IsMouseDown(b)) gui.injectMouseButtonDown(static_cast<CEGUI::MouseButton>(b));
+        if (olt::Input_IsMouseUp(b)) gui.injectMouseButtonUp(static_cast<CEGUI::MouseButton>(b));
+    }
+    for (int k = 1; k <= 255; ++k) {
+        const auto key = static_cast<CEGUI::Key::Scan>(k);
+        if (olt::Input_IsKeyDown(k)) gui.injectKeyDown(key);
+        for (int r = olt::Input_GetKeyRepeats(k); r > 0; --r) gui.injectKeyDown(key);
+        if (olt::Input_IsKeyUp(k)) gui.injectKeyUp(key);
+    }
+    const CEGUI::String text(reinterpret_cast<const CEGUI::utf8*>(olt::Input_GetChar()));
+    for (const CEGUI::String::value_type c : text) gui.injectChar(c);
+    system.renderAllGUIContexts();
+    olt::Graph_EndScene();
+    return false;
+}
+
+struct SingleEvent {
+    const char* name;
+    std::function<void(FrameInput&)> make;
+};
+void PrintTo(const SingleEvent& c, std::ostream* os) { *os << c.name; }
+
+class OneEventTest : public FrameTest, public ::testing::WithParamInterface<SingleEvent> {
+protected:
+    // What CEGUI hears of a frame with this one event, after a frame that
+    // put the pointer at (100, 50), through `pump` on a GUI of its own.
+    Strings heard(bool (*pump)()) {
+        stopGui();
+        startGui();
+        makeRoot();
+        FrameInput before;
+        before.mouseX = 100;
+        before.mouseY = 50;
+        engine.input = &before;
+        pump();
+        engine.clearLog();
+        FrameInput in = before;
+        GetParam().make(in);
+        engine.input = &in;
+        pump();
+        engine.input = nullptr;
+        return engine.logOf({"cegui:"});
+    }
+};
+
+// With one event in a frame, the bridge injects exactly what the old order
+// injected: the same CEGUI events, in the same order, with the same values.
+TEST_P(OneEventTest, InjectsWhatTheOldOrderInjects) {
+    const Strings old = heard(partOrderFrame);
+    const Strings now = heard(frameFunction);
+    EXPECT_EQ(lines(now), lines(old));
+    EXPECT_GE(now.size(), 2u) << "at least the time pulse and the drawing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, OneEventTest,
+    ::testing::Values(
+        SingleEvent{"nothing", [](FrameInput&) {}},
+        SingleEvent{"move", [](FrameInput& in) { in.move(120, 70); }},
+        SingleEvent{"left_down", [](FrameInput& in) { in.buttonDown(0); }},
+        SingleEvent{"right_down", [](FrameInput& in) { in.buttonDown(1); }},
+        SingleEvent{"middle_down", [](FrameInput& in) { in.buttonDown(2); }},
+        SingleEvent{"left_up", [](FrameInput& in) { in.buttonUp(0); }},
+        SingleEvent{"wheel_notch", [](FrameInput& in) { in.wheelBy(120); }},
+        SingleEvent{"wheel_back_three", [](FrameInput& in) { in.wheelBy(-360); }},
+        SingleEvent{"wheel_unit", [](FrameInput& in) { in.wheelBy(1); }},
+        SingleEvent{"key_down", [](FrameInput& in) { in.keyDown(olt::OLT_KEY_A); }},
+        SingleEvent{"key_up", [](FrameInput& in) { in.keyUp(olt::OLT_KEY_A); }},
+        SingleEvent{"key_255", [](FrameInput& in) { in.keyDown(255); }},
+        SingleEvent{"repeats", [](FrameInput& in) { in.repeat(olt::OLT_KEY_BACKSPACE, 3); }},
+        SingleEvent{"letter", [](FrameInput& in) { in.type("a"); }},
+        SingleEvent{"two_byte_letter", [](FrameInput& in) { in.type("\xC3\xA9"); }},
+        SingleEvent{"emoji", [](FrameInput& in) { in.type("\xF0\x9F\x98\x80"); }}),
+    [](const ::testing::TestParamInfo<SingleEvent>& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------- bursts
+
+struct BurstCase {
+    const char* name;
+    std::string before;  // the edit box's text, the caret at its end
+    rec::Steps steps;
+    std::string after;   // what the edit box then holds
+};
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
+
+// An edit box with the keyboard, a frame window to drag, and a log of what
+// reaches the box, beside the root's.
+// Where the tests put the edit box and the frame window's title bar.
+constexpr float boxLeft = 40, boxTop = 300, boxRight = 240, boxBottom = 330, boxMiddle = 315;
+constexpr float titleX = 450, titleY = 110;
+
+class BurstTest : public FrameTest, public ::testing::WithParamInterface<BurstCase> {
+protected:
+
+    void build() {
+        using namespace CEGUI;
+        SchemeManager::getSingleton().createFromFile("TaharezLook.scheme");
+        WindowManager& windows = WindowManager::getSingleton();
+        box = static_cast<Editbox*>(windows.createWindow("TaharezLook/Editbox", "edit"));
+        box->setArea(URect(UDim(0, boxLeft), UDim(0, boxTop), UDim(0, boxRight), UDim(0, boxBottom)));
+        root->addChild(box);
+        box->setText(GetParam().before);
+        box->setCaretIndex(box->getText().length());
+        box->activate();
+        window = windows.createWindow("TaharezLook/FrameWindow", "win");
+        window->setArea(URect(UDim(0, 400), UDim(0, 100), UDim(0, 600), UDim(0, 250)));
+        window->setText("Drag me");
+        root->addChild(window);
+        System::getSingleton().getClipboard()->setText("PASTED");
+        for (const String& event : {Window::EventKeyDown, Window::EventKeyUp, Window::EventCharacterKey}) {
+            box->subscribeEvent(event, [this, event](const EventArgs& a) {
+                // A character's event leaves the scan code unset, a key's the code point.
+                const auto& key = static_cast<const KeyEventArgs&>(a);
+                engine.record("box:" + std::string(event.c_str()),
+                              std::to_string(event == Window::EventCharacterKey
+                                                 ? key.codepoint
+                                                 : static_cast<unsigned>(key.scancode)));
+                return false;
+            });
+        }
+        // Return sends the line, as a chat does.
+        box->subscribeEvent(Editbox::EventTextAccepted, [this](const EventArgs&) {
+            engine.record("box:accepted", box->getText().c_str());
+            box->setText("");
+            return true;
+        });
+    }
+
+    // What CEGUI heard, and what came of it, with the steps one a frame or
+    // all in one frame, on a GUI of its own.
+    Strings play(bool onePerFrame) {
+        stopGui();
+        startGui();
+        makeRoot();
+        build();
+        for (const FrameInput& in : rec::framesOf(GetParam().steps, onePerFrame)) frame(in);
+        Strings heard;
+        for (const std::string& call : engine.logOf({"cegui:", "box:"}))
+            if (call.rfind("cegui:Updated", 0) != 0 && call.rfind("cegui:render", 0) != 0 &&
+                call.rfind("cegui:Move", 0) != 0)
+                heard.push_back(call);
+        const CEGUI::Rectf at = window->getUnclippedOuterRect().get();
+        heard.push_back("text '" + std::string(box->getText().c_str()) + "', window at " +
+                        std::to_string(int(at.left())) + "," + std::to_string(int(at.top())));
+        return heard;
+    }
+
+    CEGUI::Editbox* box = nullptr;
+    CEGUI::Window* window = nullptr;
+};
+
+// However the events fall into frames, CEGUI hears the same, and the edit
+// box ends as any text field would.
+TEST_P(BurstTest, OneEventAFrameAndAllInOneFrameAreTheSame) {
+    const Strings slow = play(true);
+    const Strings burst = play(false);
+    EXPECT_EQ(lines(burst), lines(slow));
+    ASSERT_FALSE(burst.empty());
+    EXPECT_EQ(burst.back().substr(0, burst.back().find(", window")), "text '" + GetParam().after + "'");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, BurstTest,
+    ::testing::Values(
+        BurstCase{"typing_back_and_left", "", keys("a b BackSpace c Left x"), "axc"},
+        BurstCase{"three_backspaces", "", keys("h e l l o BackSpace BackSpace BackSpace"), "he"},
+        BurstCase{"typed_then_corrected", "", keys("x a BackSpace b"), "xb"},
+        BurstCase{"shift_home_replaces", "", keys("a b c shift+Home BackSpace z"), "z"},
+        BurstCase{"ten_backspaces", "abcdefghijkl",
+                  keys("BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                       "BackSpace BackSpace BackSpace"),
+                  "ab"},
+        BurstCase{"chat_lines", "", keys("l i n e 1 Return l i n e 2 Return l i n e"), "line"},
+        BurstCase{"select_copy_paste", "ab", keys("ctrl+a ctrl+c End ctrl+v"), "abab"},
+        BurstCase{"rollover",
+                  "",
+                  {[](FrameInput& in) { in.keyDown(olt::OLT_KEY_A); },
+                   [](FrameInput& in) { in.type("a"); },
+                   [](FrameInput& in) { in.keyDown(olt::OLT_KEY_B); },
+                   [](FrameInput& in) { in.type("b"); },
+                   [](FrameInput& in) { in.keyUp(olt::OLT_KEY_A); },
+                   [](FrameInput& in) { in.keyUp(olt::OLT_KEY_B); }},
+                  "ab"},
+        BurstCase{"ctrl_released_then_v", "", keys("ctrl v"), "v"},
+        BurstCase{"two_clicks_then_a_key", "abc",
+                  clickAt(boxRight - 5, boxMiddle) + clickAt(boxLeft + 4, boxMiddle) + keys("z"),
+                  "zabc"},
+        BurstCase{"drag_then_type", "", drag(titleX, titleY, 50, 30) + keys("q"), ""},
+        BurstCase{"text_between_keys", "", text("a") + keys("Left") + text("b"), "ba"}),
+    [](const ::testing::TestParamInfo<BurstCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,6 +1,8 @@
 // HostTest.cpp - the host fixture.
 #include "HostTest.h"
 
+#include "FrameFunction.h"
+
 #include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
@@ -65,6 +67,7 @@ void HostTest::startGui() {
     for (const char* d : {"datafiles/schemes/", "datafiles/imagesets/", "datafiles/fonts/",
                           "datafiles/layouts/", "datafiles/looknfeel/", "datafiles/xml_schemas/"})
         provider_->addResourcePath(d);
+    resetFramePump();  // a new GUI: nothing held, the pointer not yet placed
     engine.clearLog();
 }
 

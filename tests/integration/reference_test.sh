@@ -2,8 +2,9 @@
 # reference_test.sh DEMO REFERENCE PROBE IMAGE_DIFF WORKDIR [FRAME_BENCH]
 # Renders the demo scene twice, by orlith-demo headless and by CEGUI's own
 # OpenGL3 renderer under Xvfb, with the same frames, time step and mouse
-# input, and compares the last frames pixel by pixel, for two scenes: the
-# GUI at rest, and the combo box's list opened with the mouse on an item.
+# input, and compares the last frames pixel by pixel, for three scenes: the
+# GUI at rest, the combo box's list opened with the mouse on an item, and
+# the GUI at rest on a layout with only the windows the scene needs.
 # Leaves SCENE-orlith.png, SCENE-reference.png and SCENE-difference.png in
 # WORKDIR. With FRAME_BENCH (orlith-frame-bench), the benchmark's scenes and
 # workloads are compared too (reference_workloads.sh).
@@ -36,11 +37,24 @@ frame 6
 move $(centre combobox-item)
 SCRIPT
 
+# The demo's layout with every window the scene can do without taken out:
+# the demo in a folder of its own, beside a copy of its data with that layout.
+stripped=$PWD/stripped-demo
+rm -rf "$stripped"
+mkdir -p "$stripped"
+cp -rs "$datafiles" "$stripped/datafiles"
+rm "$stripped/datafiles/layouts/Demo7Windows.layout"
+cp "$here/stripped/Demo7Windows.layout" "$stripped/datafiles/layouts/Demo7Windows.layout"
+ln "$demo" "$stripped/orlith-demo" 2>/dev/null || cp "$demo" "$stripped/orlith-demo"
+cp rest.input stripped.input
+
 failed=0
-for scene in rest list-open; do
+for scene in rest list-open stripped; do
+  scene_demo=$demo scene_data=$datafiles
+  if [ "$scene" = stripped ]; then scene_demo=$stripped/orlith-demo scene_data=$stripped/datafiles; fi
   env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ORLITH_FRAMES="$frames" \
     ORLITH_INPUT="$PWD/$scene.input" ORLITH_SCREENSHOT="$PWD/$scene-orlith.png" \
-    "$demo" >"$scene-orlith-demo.log" 2>&1 || {
+    "$scene_demo" >"$scene-orlith-demo.log" 2>&1 || {
     echo "orlith-demo failed ($scene):" >&2; cat "$scene-orlith-demo.log" >&2; exit 1; }
   [ -s "$scene-orlith.png" ] || { echo "orlith-demo wrote no screenshot ($scene)" >&2; exit 1; }
 
@@ -51,7 +65,7 @@ for scene in rest list-open; do
   # check. Its time step is its default, 1/60 s, the very float the scripted
   # demo's frames last.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    "$here/with-xvfb.sh" "$reference" --datafiles "$datafiles" --out "$PWD/$scene-reference.png" \
+    "$here/with-xvfb.sh" "$reference" --datafiles "$scene_data" --out "$PWD/$scene-reference.png" \
     --frames "$frames" --input "$PWD/$scene.input"
 
   echo "$scene: $PWD/$scene-reference.png against $PWD/$scene-orlith.png"

@@ -77,6 +77,10 @@ void RecordingEngine::reset() {
     boolStates.clear();
     title_.clear();
     clipboard.clear();
+    primary.clear();
+    served_.clear();
+    servedTexts_.clear();
+    servedFor_ = nullptr;
     frameFunction_ = nullptr;
     scenes_.clear();
     input = nullptr;
@@ -181,6 +185,127 @@ RecordedTexture* RecordingEngine::makeTexture(int width, int height, bool render
     textures_.push_back(std::make_unique<RecordedTexture>(
         *this, id, size.width, size.height, size.dataWidth, size.dataHeight, renderTarget));
     return textures_.back().get();
+}
+
+// ------------------------------------------------------------------ frame input
+
+olt::oltEvent& FrameInput::add(olt::OLT_EVENT type, const std::string& eventText) {
+    olt::oltEvent e{};
+    e.type = type;
+    e.x = mouseX;
+    e.y = mouseY;
+    e.text = "";
+    events.push_back(e);
+    eventTexts.push_back(eventText);
+    return events.back();
+}
+
+FrameInput& FrameInput::move(float x, float y) {
+    mouseX = x;
+    mouseY = y;
+    add(olt::OLT_EVENT_MOUSE_MOVE);
+    return *this;
+}
+
+FrameInput& FrameInput::buttonDown(int button) {
+    buttonsDown.insert(button);
+    add(olt::OLT_EVENT_BUTTON_DOWN).button = button;
+    return *this;
+}
+
+FrameInput& FrameInput::buttonUp(int button) {
+    buttonsUp.insert(button);
+    add(olt::OLT_EVENT_BUTTON_UP).button = button;
+    return *this;
+}
+
+FrameInput& FrameInput::wheelBy(int units) {
+    wheel += units;
+    add(olt::OLT_EVENT_WHEEL).wheel = units;
+    return *this;
+}
+
+FrameInput& FrameInput::keyDown(int code) {
+    keysDown.insert(code);
+    add(olt::OLT_EVENT_KEY_DOWN).key = code;
+    return *this;
+}
+
+FrameInput& FrameInput::keyUp(int code) {
+    keysUp.insert(code);
+    add(olt::OLT_EVENT_KEY_UP).key = code;
+    return *this;
+}
+
+FrameInput& FrameInput::repeat(int code, int count) {
+    keyRepeats[code] += count;
+    olt::oltEvent& e = add(olt::OLT_EVENT_KEY_REPEAT);
+    e.key = code;
+    e.repeats = count;
+    return *this;
+}
+
+FrameInput& FrameInput::type(const std::string& typed) {
+    text += typed;
+    add(olt::OLT_EVENT_TEXT, typed);
+    return *this;
+}
+
+FrameInput& FrameInput::leave() {
+    mouseLeft = true;
+    mouseInside = false;
+    add(olt::OLT_EVENT_MOUSE_LEFT);
+    return *this;
+}
+
+FrameInput& FrameInput::enter() {
+    mouseEntered = true;
+    mouseInside = true;
+    add(olt::OLT_EVENT_MOUSE_ENTERED);
+    return *this;
+}
+
+FrameInput& FrameInput::focusLost() {
+    add(olt::OLT_EVENT_FOCUS_LOST);
+    return *this;
+}
+
+std::vector<olt::oltEvent> FrameInput::servedEvents() const {
+    if (!events.empty()) return events;
+    FrameInput made;
+    made.mouseX = mouseX;
+    made.mouseY = mouseY;
+    if (mouseLeft) made.leave();
+    if (mouseEntered) made.enter();
+    if (wheel != 0) made.wheelBy(wheel);
+    for (int b = 0; b < 3; ++b) {
+        if (buttonsDown.count(b)) made.buttonDown(b);
+        if (buttonsUp.count(b)) made.buttonUp(b);
+    }
+    for (int k = 1; k < 256; ++k) {
+        if (keysDown.count(k)) made.keyDown(k);
+        const auto repeats = keyRepeats.find(k);
+        if (repeats != keyRepeats.end() && repeats->second > 0) made.repeat(k, repeats->second);
+        if (keysUp.count(k)) made.keyUp(k);
+    }
+    if (!text.empty()) made.type(text);
+    return made.events;
+}
+
+void RecordingEngine::serveEvents() {
+    served_.clear();
+    servedTexts_.clear();
+    servedFor_ = input;
+    if (!input) return;
+    served_ = input->servedEvents();
+    if (input->events.empty()) {
+        // Made from the fields: the only text is the frame's.
+        for (const olt::oltEvent& e : served_)
+            servedTexts_.push_back(e.type == olt::OLT_EVENT_TEXT ? input->text : "");
+    } else {
+        servedTexts_ = input->eventTexts;
+    }
+    for (std::size_t i = 0; i < served_.size(); ++i) served_[i].text = servedTexts_[i].c_str();
 }
 
 }  // namespace rec
@@ -341,6 +466,41 @@ void Input_SetTextInputRect(int x, int y, int width, int height) {
                                                   std::to_string(width) + ", " +
                                                   std::to_string(height))
         .values = {double(x), double(y), double(width), double(height)};
+}
+
+bool Input_IsMouseInside() {
+    engine().record("Input_IsMouseInside");
+    return engine().input ? engine().input->mouseInside : true;
+}
+
+int Input_GetEventCount() {
+    auto& e = engine();
+    e.record("Input_GetEventCount");
+    e.serveEvents();
+    return static_cast<int>(e.served_.size());
+}
+
+const oltEvent* Input_GetEvent(int index) {
+    auto& e = engine();
+    e.record("Input_GetEvent", std::to_string(index));
+    if (e.servedFor_ != e.input) e.serveEvents();
+    return index >= 0 && static_cast<std::size_t>(index) < e.served_.size()
+               ? &e.served_[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+const char* Clipboard_GetPrimaryText() {
+    auto& e = engine();
+    e.record("Clipboard_GetPrimaryText");
+    return e.primary.c_str();
+}
+
+bool Clipboard_SetPrimaryText(const char* text) {
+    auto& e = engine();
+    e.record("Clipboard_SetPrimaryText", rec::quoted(text));
+    if (!text) return false;
+    e.primary = text;
+    return true;
 }
 
 const char* Clipboard_GetText() {

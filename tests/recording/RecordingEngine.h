@@ -36,10 +36,40 @@ struct FrameInput {
     float delta = 1.0f / 60.0f;
     float mouseX = 0.0f, mouseY = 0.0f;
     bool mouseLeft = false, mouseEntered = false;
+    bool mouseInside = true;
     int wheel = 0;
     std::set<int> buttonsDown, buttonsUp, keysDown, keysUp;
     std::map<int, int> keyRepeats;  // key -> auto-repeats in the frame
     std::string text;
+
+    // The frame's events for Input_GetEvent, in order, each with its text.
+    // Left empty, a frame's events are made from the fields above in the
+    // order the frame pump of old polled them: the pointer leaving and
+    // entering, the wheel, each button down then up, each key down, its
+    // repeats and up, then the text.
+    std::vector<olt::oltEvent> events;
+    std::vector<std::string> eventTexts;
+
+    // Each adds its event and sets the fields above as the engine would.
+    FrameInput& move(float x, float y);
+    FrameInput& buttonDown(int button);
+    FrameInput& buttonUp(int button);
+    FrameInput& click(int button = 0) { return buttonDown(button).buttonUp(button); }
+    FrameInput& wheelBy(int units);
+    FrameInput& keyDown(int key);
+    FrameInput& keyUp(int key);
+    FrameInput& key(int key) { return keyDown(key).keyUp(key); }
+    FrameInput& repeat(int key, int count = 1);
+    FrameInput& type(const std::string& typed);
+    FrameInput& leave();
+    FrameInput& enter();
+    FrameInput& focusLost();  // just the event: the releases are the test's
+
+    // The events Input_GetEvent serves: `events`, or those made from the fields.
+    std::vector<olt::oltEvent> servedEvents() const;
+
+private:
+    olt::oltEvent& add(olt::OLT_EVENT type, const std::string& eventText = "");
 };
 
 // Size of the next texture the engine hands out.
@@ -119,6 +149,14 @@ public:
     std::vector<std::string> directories_;
     std::set<void*> resources_;
     std::string loadError_;  // what Texture_GetLoadError reports
+    // The events of `input` as Input_GetEvent hands them out, and the
+    // texts their pointers point into.
+    std::vector<olt::oltEvent> served_;
+    std::vector<std::string> servedTexts_;
+    const FrameInput* servedFor_ = nullptr;
+    void serveEvents();
+    // The primary selection: Clipboard_GetPrimaryText and SetPrimaryText.
+    std::string primary;
 
 private:
     RecordingEngine() { reset(); }

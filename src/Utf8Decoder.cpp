@@ -1,6 +1,8 @@
 // Utf8Decoder.cpp - strict decoding of UTF-8 sequences (RFC 3629).
 #include "Utf8Decoder.h"
 
+namespace CEGUI {
+
 namespace {
 
 bool isContinuation(unsigned char b) { return (b & 0xC0u) == 0x80u; }
@@ -51,3 +53,5 @@ std::size_t decodeUtf8(const char* text, char32_t& codePoint) {
     codePoint = value;
     return length;
 }
+
+}  // namespace CEGUI

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using CEGUI::decodeUtf8;
+
 namespace {
 
 struct Utf8Case {

@@ -1,0 +1,100 @@
+// OrlithInput.h - forwards one frame of the Orlith engine's input into a
+// CEGUI GUIContext, event by event in the order the player made it, and
+// tells the game what the GUI left.
+//
+// Implemented:
+//  [x] The time pulse (the System's animations and the context's windows)
+//      and a new window size, first in the frame.
+//  [x] Every event of the frame in its order: the pointer's position before
+//      each button and wheel event, keys with their auto-repeats, typed text
+//      as strict UTF-8, the pointer leaving and entering (CEGUI's pointer is
+//      drawn only while the system's is over the window, hidden until it has
+//      entered), the releases that focus loss makes.
+//  [x] Ctrl+C, X, V (also Ctrl+Insert, Shift+Delete, Shift+Insert) as
+//      CEGUI's copy, cut and paste; pasted text becomes one line in a
+//      single-line edit box (line breaks and tabs become spaces, other
+//      control characters are dropped).
+//  [x] What players expect of a text field that CEGUI 0.8's edit boxes do not
+//      do: Ctrl+A selects all; Ctrl+BackSpace and Ctrl+Delete delete a word;
+//      Escape leaves the edit box; a middle click pastes the primary selection
+//      and a selection made becomes it (X11); a click on the root window's
+//      empty area takes the focus away.
+//  [x] Tab and Shift+Tab move the focus between the edit boxes and buttons of
+//      the active frame window in layout order (Return or Space presses a
+//      focused button); Up, Down, Home and End move the selection in lists
+//      and in an open combo box list, Return takes its choice and Escape
+//      closes it.
+//  [x] The input method's candidates beside the caret of the edit box being
+//      typed in.
+//  [x] What the GUI did not take, event by event, and which keys the game
+//      holds, so a game moves only with the keys and clicks the GUI left.
+// Not implemented:
+//  [ ] An input method's uncommitted text shown in the edit box: CEGUI 0.8
+//      has no way to show it; only committed text arrives.
+//  [ ] Double and triple clicks are CEGUI's own: it times them on its clock.
+//  [ ] More than one GUIContext per frame pulse: each bridge pulses the
+//      System's animations too.
+#ifndef CEGUI_ORLITH_INPUT_H
+#define CEGUI_ORLITH_INPUT_H
+
+#include <CEGUI/String.h>
+
+#include <array>
+#include <vector>
+
+namespace olt {
+struct oltEvent;
+}
+
+namespace CEGUI {
+
+class GUIContext;
+class Window;
+
+class OrlithInput {
+public:
+    // Forwards into the System's default context, looked up every frame.
+    OrlithInput();
+    // Forwards into this context, which must outlive the bridge's use.
+    explicit OrlithInput(GUIContext& context);
+
+    // One frame of input, with Timer_GetDelta() as its time pulse. Call it
+    // once a frame, before System::renderAllGUIContexts. What CEGUI's
+    // handlers throw passes through.
+    void injectFrame();
+    void injectFrame(float elapsed);
+
+    // The frame's events that the GUI did not take, in order; valid until
+    // the engine's next frame. A key or button press the GUI did not take
+    // belongs to the game until its release, which is left to the game too,
+    // whatever the GUI then says. Window events (focus, size, the pointer
+    // leaving) are always left.
+    const std::vector<const olt::oltEvent*>& unhandledEvents() const { return unhandled_; }
+    // Whether the game holds this key (an OLT_KEY code): pressed while the
+    // GUI left it, and not released since.
+    bool isKeyHeldByGame(int key) const;
+
+private:
+    GUIContext& context() const;
+    void forward(const olt::oltEvent& event, const olt::oltEvent* next);
+    bool pressKey(int key);
+    bool pressButton(const olt::oltEvent& event);
+    bool typeText(const char* text);
+    bool pointerOverGui() const;
+    void followCaret();
+    void shareSelection();
+
+    GUIContext* context_ = nullptr;  // null: the System's default
+    bool pointerKnown_ = false;      // CEGUI's pointer shown or hidden once
+    std::array<bool, 256> guiKeys_{};   // presses the GUI took
+    std::array<bool, 256> gameKeys_{};  // presses it left
+    std::array<bool, 3> guiButtons_{};
+    std::array<bool, 3> gameButtons_{};
+    std::vector<const olt::oltEvent*> events_;  // the frame's, in order
+    std::vector<const olt::oltEvent*> unhandled_;
+    String sharedSelection_;  // what was last made the primary selection
+};
+
+}  // namespace CEGUI
+
+#endif

@@ -1,0 +1,465 @@
+// OrlithInputTest.cpp - the input bridge over a real CEGUI system and the
+// recording engine, TaharezLook from disk: the text-field and list keys
+// CEGUI 0.8 lacks, the focus, pasting, the primary selection, the caret's
+// place for the input method, CEGUI's pointer, and what is left to the game.
+#include "PlayerSteps.h"
+#include "RecordingTest.h"
+
+#include <CEGUI/RendererModules/Orlith/OrlithInput.h>
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+
+#include <CEGUI/CEGUI.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using CEGUI::UDim;
+using CEGUI::URect;
+using rec::FrameInput;
+using rec::Steps;
+using rec::clickAt;
+using rec::keys;
+using rec::text;
+
+namespace {
+
+// A dialog of two edit boxes (the second masked), a read-only one, a
+// button, a check box, a list, a server table and a combo box; beside it a
+// chat window with an edit box and a multi-line box.
+class InputBridgeTest : public RecordingTest {
+public:
+    CEGUI::Editbox* chat = nullptr;
+
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        CEGUI::Exception::setStdErrEnabled(false);
+        for (const char* dir : {"schemes", "imagesets", "fonts", "looknfeel"})
+            engine.serveDirectory(std::string(CEGUI_DATAFILES) + "/" + dir);
+        logger = new CEGUI::DefaultLogger();
+        std::string log = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : log)
+            if (c == '/') c = '_';
+        logger->setLogFilename(log + ".log");
+        CEGUI::OrlithRenderer::bootstrapSystem();
+        CEGUI::SchemeManager::getSingleton().createFromFile("TaharezLook.scheme");
+        gui().setDefaultFont("DejaVuSans-12");
+        gui().getMouseCursor().setDefaultImage("TaharezLook/MouseArrow");
+        root = make("DefaultWindow", "root", nullptr, 0, 0, 800, 600);
+        gui().setRootWindow(root);
+        dialog = make("TaharezLook/FrameWindow", "dialog", root, 20, 20, 440, 420);
+        name = edit(make("TaharezLook/Editbox", "name", dialog, 10, 10, 200, 40));
+        pass = edit(make("TaharezLook/Editbox", "pass", dialog, 10, 50, 200, 80));
+        pass->setTextMasked(true);
+        fixed = edit(make("TaharezLook/Editbox", "fixed", dialog, 210, 10, 400, 40));
+        fixed->setReadOnly(true);
+        ok = make("TaharezLook/Button", "ok", dialog, 10, 90, 100, 120);
+        check = dynamic_cast<CEGUI::ToggleButton*>(
+            make("TaharezLook/Checkbox", "check", dialog, 110, 90, 200, 120));
+        list = dynamic_cast<CEGUI::Listbox*>(
+            make("TaharezLook/Listbox", "list", dialog, 10, 130, 200, 260));
+        for (const char* item : {"one", "two", "three", "four"})
+            list->addItem(new CEGUI::ListboxTextItem(item));
+        table = dynamic_cast<CEGUI::MultiColumnList*>(
+            make("TaharezLook/MultiColumnList", "table", dialog, 210, 130, 410, 260));
+        table->addColumn("Server", 0, UDim(0.9f, 0));
+        for (const char* server : {"Vantrobe", "Kestrel", "Mira"})
+            table->setItem(new CEGUI::ListboxTextItem(server), 0, table->addRow());
+        combo = dynamic_cast<CEGUI::Combobox*>(
+            make("TaharezLook/Combobox", "combo", dialog, 10, 270, 200, 380));
+        combo->setReadOnly(true);
+        for (const char* item : {"Capture the Flag", "Deathmatch", "King of the Hill"})
+            combo->addItem(new CEGUI::ListboxTextItem(item));
+        chatWindow = make("TaharezLook/FrameWindow", "chat", root, 480, 20, 780, 300);
+        chat = edit(make("TaharezLook/Editbox", "line", chatWindow, 10, 200, 280, 240));
+        notes = dynamic_cast<CEGUI::MultiLineEditbox*>(
+            make("TaharezLook/MultiLineEditbox", "notes", chatWindow, 10, 10, 280, 190));
+        ok->subscribeEvent(CEGUI::PushButton::EventClicked, [this](const CEGUI::EventArgs&) {
+            ++clicks;
+            return true;
+        });
+        frame();  // laid out and drawn once
+    }
+
+    void TearDown() override {
+        input.reset();
+        CEGUI::OrlithRenderer::destroySystem();
+        delete logger;
+        RecordingTest::TearDown();
+    }
+
+    static CEGUI::GUIContext& gui() { return CEGUI::System::getSingleton().getDefaultGUIContext(); }
+
+    static CEGUI::Window* make(const char* type, const char* id, CEGUI::Window* parent, float l,
+                               float t, float r, float b) {
+        CEGUI::Window* w = CEGUI::WindowManager::getSingleton().createWindow(type, id);
+        w->setArea(URect(UDim(0, l), UDim(0, t), UDim(0, r), UDim(0, b)));
+        if (parent) parent->addChild(w);
+        return w;
+    }
+    static CEGUI::Editbox* edit(CEGUI::Window* w) { return dynamic_cast<CEGUI::Editbox*>(w); }
+
+    // The middle of a window, in screen pixels.
+    static CEGUI::Vector2f middle(const CEGUI::Window& w) {
+        const CEGUI::Rectf r = w.getUnclippedOuterRect().get();
+        return {(r.left() + r.right()) / 2, (r.top() + r.bottom()) / 2};
+    }
+
+    // One engine frame through the bridge, drawn.
+    void frame(const FrameInput& in = FrameInput{}) {
+        engine.input = &in;
+        olt::Graph_BeginScene(nullptr);
+        input->injectFrame();
+        CEGUI::System::getSingleton().renderAllGUIContexts();
+        olt::Graph_EndScene();
+        engine.input = nullptr;
+        position = {in.mouseX, in.mouseY};
+    }
+    // The steps, all in one frame; the pointer starts where it was.
+    void play(const Steps& steps) {
+        FrameInput in;
+        in.mouseX = position.d_x;
+        in.mouseY = position.d_y;
+        for (const rec::Step& step : steps) step(in);
+        frame(in);
+    }
+    void focus(CEGUI::Editbox& box, const std::string& text, size_t caret) {
+        box.activate();
+        box.setText(text);
+        box.setCaretIndex(caret);
+        box.setSelection(caret, caret);
+    }
+
+    CEGUI::DefaultLogger* logger = nullptr;
+    std::unique_ptr<CEGUI::OrlithInput> input = std::make_unique<CEGUI::OrlithInput>();
+    CEGUI::Window* root = nullptr;
+    CEGUI::Window* dialog = nullptr;
+    CEGUI::Editbox* name = nullptr;
+    CEGUI::Editbox* pass = nullptr;
+    CEGUI::Editbox* fixed = nullptr;
+    CEGUI::Window* ok = nullptr;
+    CEGUI::ToggleButton* check = nullptr;
+    CEGUI::Listbox* list = nullptr;
+    CEGUI::MultiColumnList* table = nullptr;
+    CEGUI::Combobox* combo = nullptr;
+    CEGUI::Window* chatWindow = nullptr;
+    CEGUI::MultiLineEditbox* notes = nullptr;
+    int clicks = 0;
+    CEGUI::Vector2f position{0, 0};
+};
+
+struct FieldCase {
+    const char* name;
+    std::string before;
+    size_t caret;
+    std::string keys;
+    std::string after;
+};
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class TextFieldKeys : public InputBridgeTest, public ::testing::WithParamInterface<FieldCase> {};
+
+// What a text field does with these keys, where CEGUI's edit box alone
+// does nothing (Ctrl+A) or deletes one character (Ctrl+BackSpace, Ctrl+Delete).
+TEST_P(TextFieldKeys, EditTheTextAsAnyTextFieldDoes) {
+    const FieldCase& c = GetParam();
+    focus(*name, c.before, c.caret);
+    play(keys(c.keys));
+    EXPECT_EQ(name->getText(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TextFieldKeys,
+    ::testing::Values(
+        FieldCase{"ctrl_a_selects_all", "hello world", 3, "ctrl+a x", "x"},
+        FieldCase{"ctrl_backspace_deletes_a_word", "hello big world", 15, "ctrl+BackSpace", "hello big "},
+        FieldCase{"ctrl_backspace_twice", "hello big world", 15, "ctrl+BackSpace ctrl+BackSpace",
+                  "hello "},
+        FieldCase{"ctrl_backspace_at_the_start", "hello", 0, "ctrl+BackSpace", "hello"},
+        FieldCase{"ctrl_delete_deletes_a_word", "hello big world", 6, "ctrl+Delete", "hello world"},
+        FieldCase{"ctrl_delete_at_the_end", "hello", 5, "ctrl+Delete", "hello"},
+        FieldCase{"shift_delete_cuts", "hello", 5, "shift+Home shift+Delete", ""},
+        FieldCase{"a_selection_goes_first", "hello world", 11, "shift+Left shift+Left ctrl+BackSpace",
+                  "hello wor"}),
+    [](const ::testing::TestParamInfo<FieldCase>& param) { return std::string(param.param.name); });
+
+// Ctrl+BackSpace in a multi-line box deletes the word too.
+TEST_F(InputBridgeTest, CtrlBackSpaceDeletesAWordInAMultiLineBox) {
+    notes->activate();
+    notes->setText("first line\nsecond word");
+    notes->setCaretIndex(notes->getText().length() - 1);  // before the box's own final break
+    play(keys("ctrl+BackSpace"));
+    EXPECT_EQ(notes->getText(), "first line\nsecond \n");
+}
+
+// Escape leaves the edit box (its window keeps the focus); a click on the
+// root's empty area takes the focus from the box as well.
+TEST_F(InputBridgeTest, EscapeAndAClickOnTheEmptyBackgroundLeaveTheEditBox) {
+    focus(*chat, "", 0);
+    ASSERT_TRUE(chat->hasInputFocus());
+    play(keys("Escape"));
+    EXPECT_FALSE(chat->hasInputFocus());
+    EXPECT_TRUE(chatWindow->isActive());
+
+    focus(*chat, "", 0);
+    play(clickAt(470, 500));
+    EXPECT_FALSE(chat->hasInputFocus());
+
+    focus(*chat, "", 0);
+    const CEGUI::Vector2f inDialog = middle(*dialog);
+    play(clickAt(inDialog.d_x, 410));  // the dialog's own empty area is no background
+    EXPECT_TRUE(dialog->isActive());
+}
+
+// Tab and Shift+Tab go round the dialog's edit boxes and buttons in the
+// order they were laid out, skipping the read-only box and the lists; a
+// field tabbed into has its text selected. Return and Space press a focused
+// button.
+TEST_F(InputBridgeTest, TabMovesTheFocusInLayoutOrderAndReturnPressesAButton) {
+    focus(*name, "Mira", 4);
+    pass->setText("secret");
+    const auto focused = [this] {
+        CEGUI::Window* w = root->getActiveChild();
+        return w ? std::string(w->getName().c_str()) : std::string("none");
+    };
+    std::vector<std::string> seen;
+    for (const char* key : {"Tab", "Tab", "Tab", "Tab", "shift+Tab", "shift+Tab"}) {
+        play(keys(key));
+        seen.push_back(focused());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"pass", "ok", "check", "name", "check", "ok"}));
+    for (const olt::oltEvent* e : input->unhandledEvents())
+        EXPECT_NE(e->key, olt::OLT_KEY_TAB) << "Tab was the GUI's";
+
+    play(keys("Return"));
+    EXPECT_EQ(clicks, 1);
+    play(keys("space"));
+    EXPECT_EQ(clicks, 2);
+    const bool checked = check->isSelected();
+    play(keys("Tab space"));
+    EXPECT_NE(check->isSelected(), checked);
+
+    play(keys("shift+Tab shift+Tab"));
+    EXPECT_EQ(focused(), "pass");
+    EXPECT_EQ(pass->getSelectionLength(), 6u) << "its text selected";
+}
+
+// Up, Down, Home and End move the selection of a focused list and of a
+// server table, within their ends.
+TEST_F(InputBridgeTest, ArrowsHomeAndEndMoveTheSelectionInLists) {
+    const auto selected = [this] {
+        const CEGUI::ListboxItem* item = list->getFirstSelectedItem();
+        return item ? std::string(item->getText().c_str()) : std::string("none");
+    };
+    list->activate();
+    std::vector<std::string> seen;
+    for (const char* key : {"Down", "Down", "Up", "Up", "End", "Down", "Home"}) {
+        play(keys(key));
+        seen.push_back(selected());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "two", "one", "one", "four", "four", "one"}));
+
+    table->activate();
+    play(keys("Down Down"));
+    ASSERT_NE(table->getFirstSelectedItem(), nullptr);
+    EXPECT_EQ(table->getFirstSelectedItem()->getText(), "Kestrel");
+    play(keys("End"));
+    EXPECT_EQ(table->getFirstSelectedItem()->getText(), "Mira");
+}
+
+// In a combo box's open list the arrows choose, Return takes the choice and
+// closes the list, Escape closes it and keeps what was there.
+TEST_F(InputBridgeTest, AnOpenComboListTakesArrowsReturnAndEscape) {
+    combo->setText("Capture the Flag");  // its item is the list's selection
+    combo->showDropList();
+    play(keys("Down Down Up"));
+    play(keys("Return"));
+    EXPECT_FALSE(combo->isDropDownListVisible());
+    EXPECT_EQ(combo->getText(), "Deathmatch");
+
+    combo->showDropList();
+    play(keys("End Escape"));
+    EXPECT_FALSE(combo->isDropDownListVisible());
+    EXPECT_EQ(combo->getText(), "Deathmatch");
+}
+
+struct PasteCase {
+    const char* name;
+    std::string clipboard;
+    std::string pasted;  // what the single-line box then holds
+};
+void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
+
+class OneLinePaste : public InputBridgeTest, public ::testing::WithParamInterface<PasteCase> {};
+
+// Pasted into a single-line box, text becomes one line: no paste can post
+// a chat line that looks like the server's.
+TEST_P(OneLinePaste, BecomesOneLine) {
+    engine.clipboard = GetParam().clipboard;
+    focus(*chat, "", 0);
+    play(keys("ctrl+v"));
+    EXPECT_EQ(std::string(chat->getText().c_str()), GetParam().pasted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OneLinePaste,
+    ::testing::Values(
+        PasteCase{"newline", "gg\nServer: Vantrobe was kicked", "gg Server: Vantrobe was kicked"},
+        PasteCase{"crlf", "one\r\ntwo\rthree", "one two three"},
+        PasteCase{"tab", "a\tb", "a b"},
+        PasteCase{"other_controls", "a\x01" "b\x7F" "c\xC2\x85" "d", "abcd"},
+        PasteCase{"line_separator", "a\xE2\x80\xA8" "b", "a b"},
+        PasteCase{"plain", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"}),
+    [](const ::testing::TestParamInfo<PasteCase>& param) { return std::string(param.param.name); });
+
+// A multi-line box keeps the lines it is given; typed control characters
+// never reach a single-line box.
+TEST_F(InputBridgeTest, AMultiLineBoxKeepsPastedLinesAndTypedControlsAreDropped) {
+    engine.clipboard = "one\ntwo";
+    notes->activate();
+    notes->setText("");
+    play(keys("ctrl+v"));
+    EXPECT_EQ(notes->getText(), "one\ntwo\n");
+
+    focus(*chat, "", 0);
+    play(text("a\tb\x1B" "c"));
+    EXPECT_EQ(chat->getText(), "abc");
+}
+
+// X11's middle click pastes the primary selection where it is clicked, as
+// one line in a single-line box; what is selected in a box becomes the
+// primary selection, unless the box is masked.
+TEST_F(InputBridgeTest, TheMiddleButtonPastesThePrimarySelectionAndSelectingSetsIt) {
+    focus(*chat, "ab", 2);
+    engine.primary = "first\nsecond";
+    const CEGUI::Rectf box = chat->getUnclippedOuterRect().get();
+    play(clickAt(box.left() + 4, (box.top() + box.bottom()) / 2, 2));  // before the "a"
+    EXPECT_EQ(chat->getText(), "first secondab");
+    EXPECT_TRUE(chat->hasInputFocus());
+
+    play(keys("End shift+Left shift+Left"));
+    EXPECT_EQ(engine.primary, "ab");
+    play(keys("shift+Left"));
+    EXPECT_EQ(engine.primary, "dab");
+    frame();
+    EXPECT_EQ(engine.count("Clipboard_SetPrimaryText"), 2u) << "once a change, not once a frame";
+
+    focus(*pass, "secret", 6);
+    play(keys("ctrl+a"));
+    EXPECT_EQ(engine.primary, "dab") << "a masked box's text stays in it";
+}
+
+// The input method's candidates go beside the caret, not the whole box:
+// for an edit box after the text before the caret, for a multi-line box on
+// the caret's line.
+TEST_F(InputBridgeTest, TheInputMethodRectangleIsAtTheCaret) {
+    const auto rect = [this] {
+        const std::vector<const rec::Call*> calls = engine.callsNamed("Input_SetTextInputRect");
+        return calls.empty() ? std::vector<double>{} : calls.back()->values;
+    };
+    focus(*name, "", 0);
+    frame();
+    const std::vector<double> start = rect();
+    ASSERT_EQ(start.size(), 4u);
+    const CEGUI::Rectf box = name->getUnclippedOuterRect().get();
+    EXPECT_GE(start[0], box.left());
+    EXPECT_LT(start[0], box.left() + 10);
+    EXPECT_GE(start[1], box.top());
+    EXPECT_LE(start[1] + start[3], box.bottom());
+    play(text("hello"));
+    EXPECT_EQ(rect()[0], start[0] + static_cast<int>(name->getFont()->getTextAdvance("hello")));
+
+    notes->activate();
+    notes->setText("one\ntwo\n");
+    notes->setCaretIndex(5);  // after the "t" of the second line
+    frame();
+    const std::vector<double> lines = rect();
+    const CEGUI::Rectf area = notes->getUnclippedOuterRect().get();
+    EXPECT_GT(lines[1], area.top() + notes->getFont()->getLineSpacing() / 2) << "the second line";
+    EXPECT_LT(lines[1], area.top() + 3 * notes->getFont()->getLineSpacing());
+    EXPECT_GT(lines[0], area.left());
+}
+
+// CEGUI's pointer is drawn only while the system's is over the window: a
+// program started with the pointer outside shows none until it enters.
+TEST_F(InputBridgeTest, CeguisPointerWaitsForThePointerToEnter) {
+    input = std::make_unique<CEGUI::OrlithInput>();
+    FrameInput outside;
+    outside.mouseInside = false;
+    frame(outside);
+    EXPECT_FALSE(gui().getMouseCursor().isVisible());
+    frame(outside);
+    EXPECT_FALSE(gui().getMouseCursor().isVisible());
+    FrameInput entered;
+    entered.enter().move(100, 100);
+    frame(entered);
+    EXPECT_TRUE(gui().getMouseCursor().isVisible());
+    FrameInput left;
+    left.leave();
+    frame(left);
+    EXPECT_FALSE(gui().getMouseCursor().isVisible());
+}
+
+struct LeftCase {
+    const char* name;
+    CEGUI::Editbox* InputBridgeTest::*focused;  // null: nothing has the keyboard
+    float x, y;                                 // where the pointer is
+    std::string keys;
+    std::vector<int> left;  // the event types left to the game, in order
+};
+void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftToTheGame : public InputBridgeTest, public ::testing::WithParamInterface<LeftCase> {};
+
+// The game gets the keys and clicks the GUI did not take: everything while
+// the pointer is over the background and no edit box has the keyboard;
+// nothing of a key typed into an edit box or of a click on a window.
+TEST_P(LeftToTheGame, IsWhatTheGuiDidNotTake) {
+    const LeftCase& c = GetParam();
+    if (c.focused) focus(*(this->*c.focused), "", 0);
+    else root->activate();
+    position = {c.x, c.y};
+    Steps steps = clickAt(c.x, c.y);
+    if (!c.keys.empty()) steps = Steps{steps[0]} + keys(c.keys);
+    else steps = steps + Steps{[](FrameInput& in) { in.wheelBy(120); }};
+    play(steps);
+    std::vector<int> left;
+    for (const olt::oltEvent* e : input->unhandledEvents()) left.push_back(e->type);
+    EXPECT_EQ(left, c.left);
+}
+
+using namespace olt;
+INSTANTIATE_TEST_SUITE_P(
+    Events, LeftToTheGame,
+    ::testing::Values(
+        LeftCase{"arrows_over_the_background", nullptr, 470, 500, "Left",
+                 {OLT_EVENT_MOUSE_MOVE, OLT_EVENT_KEY_DOWN, OLT_EVENT_KEY_UP}},
+        LeftCase{"typing_in_the_chat", &InputBridgeTest::chat, 470, 500, "Left a", {OLT_EVENT_MOUSE_MOVE}},
+        LeftCase{"a_click_and_the_wheel_on_the_background", nullptr, 470, 500, "",
+                 {OLT_EVENT_MOUSE_MOVE, OLT_EVENT_BUTTON_DOWN, OLT_EVENT_BUTTON_UP,
+                  OLT_EVENT_WHEEL}},
+        LeftCase{"a_click_and_the_wheel_on_a_window", nullptr, 600, 100, "", {}}),
+    [](const ::testing::TestParamInfo<LeftCase>& param) { return std::string(param.param.name); });
+
+// A key the game took keeps belonging to the game until it is released,
+// also when the GUI took the keyboard in between; its release is the game's.
+TEST_F(InputBridgeTest, AKeyTheGameHoldsIsReleasedToTheGame) {
+    root->activate();
+    FrameInput press;
+    press.keyDown(OLT_KEY_RIGHT);
+    frame(press);
+    EXPECT_TRUE(input->isKeyHeldByGame(OLT_KEY_RIGHT));
+    focus(*chat, "", 0);
+    play(keys("x"));
+    EXPECT_TRUE(input->isKeyHeldByGame(OLT_KEY_RIGHT));
+    EXPECT_FALSE(input->isKeyHeldByGame(OLT_KEY_X));
+    FrameInput release;
+    release.keyUp(OLT_KEY_RIGHT);
+    frame(release);
+    EXPECT_FALSE(input->isKeyHeldByGame(OLT_KEY_RIGHT));
+    ASSERT_EQ(input->unhandledEvents().size(), 1u);
+    EXPECT_EQ(input->unhandledEvents()[0]->type, OLT_EVENT_KEY_UP);
+}
+
+}  // namespace
