@@ -1,6 +1,7 @@
 // minimal.cpp - the Orlith engine's window and loop with CEGUI drawn through
 // the renderer module: one TaharezLook window that takes mouse, keys and text.
 #include <CEGUI/CEGUI.h>
+#include <CEGUI/RendererModules/Orlith/OrlithInput.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <orlith/olt.h>
 #include <string>
@@ -8,30 +9,9 @@
 static bool frame() {  // once a frame; true (or an exception) ends the loop
     olt::Graph_BeginScene(nullptr);
     olt::Graph_Clear(0xFF203040);  // the game draws here, the GUI over it
-    CEGUI::System& system = CEGUI::System::getSingleton();
-    CEGUI::GUIContext& gui = system.getDefaultGUIContext();
-    system.injectTimePulse(olt::Timer_GetDelta());  // animations
-    gui.injectTimePulse(olt::Timer_GetDelta());     // caret, tooltips
-    gui.injectMousePosition(olt::Input_GetMousePosX(), olt::Input_GetMousePosY());
-    for (int b = 0; b < 3; ++b) {  // left, right, middle in both
-        if (olt::Input_IsMouseDown(b)) gui.injectMouseButtonDown(CEGUI::MouseButton(b));
-        if (olt::Input_IsMouseUp(b)) gui.injectMouseButtonUp(CEGUI::MouseButton(b));
-    }
-    for (int k = 1; k < 256; ++k) {
-        const auto key = CEGUI::Key::Scan(k);  // the engine's key codes are CEGUI's
-        if (olt::Input_IsKeyDown(k)) gui.injectKeyDown(key);
-        for (int r = olt::Input_GetKeyRepeats(k); r > 0; --r) gui.injectKeyDown(key);
-        if (olt::Input_IsKeyUp(k)) gui.injectKeyUp(key);
-    }
-    // Typed UTF-8 as code points; a broken sequence is dropped, not read past.
-    for (auto* s = reinterpret_cast<const unsigned char*>(olt::Input_GetChar()); *s;) {
-        int n = *s < 0xC2 ? 1 : *s < 0xE0 ? 2 : *s < 0xF0 ? 3 : *s < 0xF5 ? 4 : 1, i = 1;
-        char32_t c = n == 1 ? *s : *s & (0x3F >> (n - 1));
-        while (i < n && (s[i] & 0xC0) == 0x80) c = c << 6 | (s[i++] & 0x3F);
-        if (i == n && (n > 1 || *s < 0x80)) gui.injectChar(c);
-        s += i;
-    }
-    system.renderAllGUIContexts();
+    static CEGUI::OrlithInput input;  // time, pointer, keys and text, in the order they came
+    input.injectFrame();
+    CEGUI::System::getSingleton().renderAllGUIContexts();
     olt::Graph_EndScene();
     return false;
 }
