@@ -108,7 +108,7 @@ void Engine::setState(OLT_STATE_BOOL state, bool value) {
     case OLT_BOOL_HIDE_CURSOR:
         hideCursor_ = value;
         if (initiated_) {
-            SDL_ShowCursor(value ? SDL_DISABLE : SDL_ENABLE);
+            showCursor();
         }
         break;
     default: break;  // unknown
@@ -251,7 +251,7 @@ bool Engine::openWindow() {
         return false;
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    SDL_ShowCursor(hideCursor_ ? SDL_DISABLE : SDL_ENABLE);
+    showCursor();
     SDL_SetTextInputRect(&textInputRect_);
     SDL_StartTextInput();
     // Where the pointer is, the system says when it enters; offscreen there
@@ -368,7 +368,18 @@ bool Engine::pollEvents() {
             input_.handle(event);
         }
     }
+    showCursor();
     return open;
+}
+
+// The hidden pointer is hidden over the window only. A drag that leaves it
+// holds the pointer captured, and X then shows the window's own (empty)
+// pointer everywhere: the system's comes back until the drag ends.
+void Engine::showCursor() {
+    const int shown = !hideCursor_ || input_.outsideWhileHeld() ? SDL_ENABLE : SDL_DISABLE;
+    if (SDL_ShowCursor(SDL_QUERY) != shown) {
+        SDL_ShowCursor(shown);
+    }
 }
 
 void Engine::resizeWindow(int width, int height) {

@@ -74,6 +74,7 @@ private:
     // The window now has this size: the states and the screen's scene follow.
     void resized(int width, int height);
     bool systemHasPrimary() const;
+    void showCursor();
 
     int colourDepth_;
     oltBoolFunction frameFunction_ = nullptr;

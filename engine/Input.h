@@ -48,6 +48,8 @@ public:
     float mouseX() const { return mouseX_; }
     float mouseY() const { return mouseY_; }
     bool inside() const { return inside_; }
+    // The pointer is out of the window, kept inside by a held button.
+    bool outsideWhileHeld() const { return leaveHeld_; }
     // Net changes over the frame: out and back in again is neither.
     bool pointerLeft() const { return insideAtStart_ && !inside_; }
     bool pointerEntered() const { return !insideAtStart_ && inside_; }

@@ -428,8 +428,9 @@ void OrlithInput::injectFrame(float elapsed) {
     // One pointer on the screen: CEGUI draws its own only while the
     // system's is over the window, from the first frame on.
     if (!pointerKnown_) {
-        gui.getMouseCursor().setVisible(olt::Input_IsMouseInside());
+        pointerInside_ = olt::Input_IsMouseInside();
         pointerKnown_ = true;
+        showPointer(true);
     }
 
     events_.clear();
@@ -459,9 +460,23 @@ bool OrlithInput::pointerOverGui() const {
     return (under && under != root) || (captured && captured != root);
 }
 
+// CEGUI's pointer shows while the system's is over the window and not
+// dragged beyond it (there the system's shows). Changed only when that
+// changes, so a game may hide it for its own reasons.
+void OrlithInput::showPointer(bool always) {
+    const bool visible = pointerInside_ && !pointerBeyond_;
+    if (always || visible != pointerShown_) context().getMouseCursor().setVisible(visible);
+    pointerShown_ = visible;
+}
+
 void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
     GUIContext& gui = context();
     bool taken = false;
+    if (isPointerEvent(e)) {
+        const Sizef display = System::getSingleton().getRenderer()->getDisplaySize();
+        pointerBeyond_ = e.x < 0 || e.y < 0 || e.x >= display.d_width || e.y >= display.d_height;
+        showPointer(false);
+    }
     switch (e.type) {
     case olt::OLT_EVENT_MOUSE_MOVE: {
         // Of a run of moves only the last counts; the pointer is where it is.
@@ -517,10 +532,12 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
     case olt::OLT_EVENT_MOUSE_LEFT:
         // Hover ends, and CEGUI's pointer goes with the system's.
         gui.injectMouseLeaves();
-        gui.getMouseCursor().hide();
+        pointerInside_ = false;
+        showPointer(false);
         break;
     case olt::OLT_EVENT_MOUSE_ENTERED:
-        gui.getMouseCursor().show();
+        pointerInside_ = true;
+        showPointer(false);
         break;
     default:
         break;  // focus, size and the input method's text are the game's

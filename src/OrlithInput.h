@@ -8,8 +8,9 @@
 //  [x] Every event of the frame in its order: the pointer's position before
 //      each button and wheel event, keys with their auto-repeats, typed text
 //      as strict UTF-8, the pointer leaving and entering (CEGUI's pointer is
-//      drawn only while the system's is over the window, hidden until it has
-//      entered), the releases that focus loss makes.
+//      drawn only while the system's is over the window: hidden until it has
+//      entered, and while a drag takes it beyond the window's edges), the
+//      releases that focus loss makes.
 //  [x] Ctrl+C, X, V (also Ctrl+Insert, Shift+Delete, Shift+Insert) as
 //      CEGUI's copy, cut and paste; pasted text becomes one line in a
 //      single-line edit box (line breaks and tabs become spaces, other
@@ -81,11 +82,15 @@ private:
     bool pressButton(const olt::oltEvent& event);
     bool typeText(const char* text);
     bool pointerOverGui() const;
+    void showPointer(bool always);
     void followCaret();
     void shareSelection();
 
     GUIContext* context_ = nullptr;  // null: the System's default
-    bool pointerKnown_ = false;      // CEGUI's pointer shown or hidden once
+    bool pointerKnown_ = false;    // the first frame has placed CEGUI's pointer
+    bool pointerInside_ = false;   // the system's pointer is over the window
+    bool pointerBeyond_ = false;   // dragged beyond the window's edges
+    bool pointerShown_ = false;    // what CEGUI's pointer was last set to
     std::array<bool, 256> guiKeys_{};   // presses the GUI took
     std::array<bool, 256> gameKeys_{};  // presses it left
     std::array<bool, 3> guiButtons_{};

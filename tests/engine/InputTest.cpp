@@ -420,9 +420,11 @@ TEST_F(InputTest, TheFramesEventsKeepTheirOrderWithPositionsAndText) {
 // during the drag is no leaving at all.
 TEST_F(InputTest, ADragThatLeavesTheWindowLeavesWhenTheButtonIsReleased) {
     ASSERT_TRUE(startEngine(64, 32));
+    System_SetState(OLT_BOOL_HIDE_CURSOR, true);
     struct Seen {
         bool inside, left;
         std::vector<std::string> events;
+        int systemPointer;
     };
     const auto seen = play<Seen>(
         {[] { pushButton(SDL_BUTTON_LEFT, true, 5, 6); },
@@ -439,12 +441,18 @@ TEST_F(InputTest, ADragThatLeavesTheWindowLeavesWhenTheButtonIsReleased) {
              pushButton(SDL_BUTTON_LEFT, false, 5, 6);
          }},
         std::function<Seen()>([] {
-            return Seen{Input_IsMouseInside(), Input_HasMouseLeft(), enginetest::frameEvents()};
+            return Seen{Input_IsMouseInside(), Input_HasMouseLeft(), enginetest::frameEvents(),
+                        SDL_ShowCursor(SDL_QUERY)};
         }));
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_TRUE(seen[0].inside);
+    EXPECT_EQ(seen[0].systemPointer, SDL_DISABLE) << "hidden over the window";
     EXPECT_TRUE(seen[1].inside) << "captured while the button is held";
     EXPECT_FALSE(seen[1].left);
+    // A captured pointer shows the window's pointer everywhere: the
+    // system's comes back while the drag is outside.
+    EXPECT_EQ(seen[1].systemPointer, SDL_ENABLE);
+    EXPECT_EQ(seen[2].systemPointer, SDL_DISABLE) << "outside, the desktop's shows anyway";
     EXPECT_EQ(seen[1].events, std::vector<std::string>{"Move at -20,40"});
     EXPECT_FALSE(seen[2].inside);
     EXPECT_TRUE(seen[2].left);

@@ -11,8 +11,8 @@
 #include <CEGUI/CEGUI.h>
 
 #include <fstream>
-#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -284,7 +284,9 @@ protected:
         HostTest::SetUp();
         std::ifstream file(ORLITH_STRIPPED_LAYOUT, std::ios::binary);
         ASSERT_TRUE(file) << ORLITH_STRIPPED_LAYOUT;
-        engine.serveFile("Demo7Windows.layout", std::string(std::istreambuf_iterator<char>(file), {}));
+        std::ostringstream layout;
+        layout << file.rdbuf();
+        engine.serveFile("Demo7Windows.layout", layout.str());
         serveData();
         startGui();
         createDemoScene();

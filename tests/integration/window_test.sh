@@ -9,7 +9,14 @@
 #   - copies it out with Ctrl+C (xclip must print it);
 #   - holds BackSpace for 1.5 s, which must delete more than 5 characters;
 #   - pastes a word that xclip put on the clipboard with Ctrl+V;
-#   - closes a window with its close button and brings it back.
+#   - closes a window with its close button and brings it back;
+#   - types bursts of keys 5 ms apart, faster than a frame, five times each,
+#     at the demo's 60 frames a second and again paced to 10: every key
+#     must count, in its order;
+#   - Ctrl+A, Ctrl+BackSpace, Tab, Escape and the middle click's primary
+#     selection in the chat box;
+#   - drags a window by its title bar out past the window's edge;
+#   - starts with the pointer outside: no pointer may be drawn until it enters.
 # After each step it waits (polling screenshots, with a timeout) until the
 # right part of the window has changed, and keeps the screenshots in WORKDIR.
 set -euo pipefail
@@ -72,19 +79,28 @@ size_of() { /usr/bin/identify -format '%w %h' "$1"; }
 # code may mean nothing again and the letter is lost.
 setxkbmap -layout de || fail "setxkbmap cannot load the German layout (xkb-data)"
 
-"$demo" >orlith-demo.log 2>&1 &
-demo_pid=$!
+# The pointer waits outside where the window will be.
+xdotool mousemove 1000 700
+
+demo_pid=
 cleanup() {
   [ -z "$xclip_pid" ] || kill "$xclip_pid" 2>/dev/null || true
-  kill "$demo_pid" 2>/dev/null || true
-  wait "$demo_pid" 2>/dev/null || true
+  [ -z "$demo_pid" ] || kill "$demo_pid" 2>/dev/null || true
+  [ -z "$demo_pid" ] || wait "$demo_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 
-wid=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) ||
-  fail "no visible window titled '$title' within ${timeout}s"
-echo "window $wid: $(xdotool getwindowgeometry "$wid" | tr '\n' ' ')"
-timeout "$timeout" xdotool windowfocus --sync "$wid" || fail "the window did not take the keyboard focus"
+# Starts the demo (with these settings, e.g. ORLITH_FPS=10) and waits for its
+# window, which takes the keyboard.
+start_demo() { # [VAR=VALUE...]
+  env "$@" "$demo" >orlith-demo.log 2>&1 &
+  demo_pid=$!
+  wid=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) ||
+    fail "no visible window titled '$title' within ${timeout}s"
+  echo "window $wid: $(xdotool getwindowgeometry "$wid" | tr '\n' ' ')"
+  timeout "$timeout" xdotool windowfocus --sync "$wid" || fail "the window did not take the keyboard focus"
+}
+start_demo
 
 shot() { import -window "$wid" "$1" 2>/dev/null; }
 
@@ -168,7 +184,18 @@ copy_all() {
 
 # Step 0: the GUI is drawn and at rest. The window goes to the screen's
 # corner first, so that at 1024x768 it still fits on the 1024x768 screen.
+# With the pointer still outside, the window shows no pointer of its own; the
+# corner where CEGUI's would stand is as it is once the pointer is in, on the
+# background further off (where CEGUI's pointer then shows).
 xdotool windowmove --sync "$wid" 0 0
+wait_for step0-outside.png "the GUI is drawn with the pointer outside" steady
+xdotool mousemove --window "$wid" 700 500
+wait_for step0-inside.png "the GUI is drawn with the pointer inside" steady
+read -r corner _ <<<"$(changed step0-outside.png step0-inside.png 0 0 32 32)"
+[ "$corner" -eq 0 ] || fail "with the pointer outside, $corner pixels of the corner differ: a pointer at (0, 0)"
+read -r arrow _ <<<"$(changed step0-outside.png step0-inside.png 700 500 716 524)"
+[ "$arrow" -gt 20 ] || fail "CEGUI's pointer does not show where the pointer entered"
+echo "ok: no pointer drawn until the pointer entered ($arrow pixels of it at (700, 500) then)"
 xdotool mousemove --window "$wid" 5 5
 wait_for step0-start.png "the GUI is drawn" steady
 
@@ -309,17 +336,135 @@ xdotool mousemove --window "$wid" $(((reopen_l + reopen_r) / 2)) $(((reopen_t + 
 xdotool mousemove --window "$wid" 5 5
 wait_for step11-reopened.png "Reopen brought 'Game Settings' back" reopened
 
-# Step 12: the demo ends as when its window is closed (SDL turns SIGTERM into
-# the same quit event) and shuts down cleanly: status 0, and under the
-# sanitizers no report.
-kill -TERM "$demo_pid"
+# Step 12: a window dragged by its title bar out past the window's right
+# edge follows to the edge and stays where the button is released: the
+# button is not stuck (moving back leaves it there).
+settle step12-before-drag.png "the GUI is at rest"
+read -r title_x title_y <<<"$(((win1_l + win1_r) / 2)) $((win1_t + 10))"
+xdotool mousemove --window "$wid" "$title_x" "$title_y" mousedown 1
+sleep 0.3
+xdotool mousemove --window "$wid" $((title_x + 200)) $((title_y + 100))
+sleep 0.3
+xdotool mousemove --window "$wid" 980 $((title_y + 250))
+sleep 0.5
+xdotool mouseup 1
+moved() {
+  local count
+  read -r count _ <<<"$(changed step12-before-drag.png "$1" "$win1_l" "$win1_t" "$win1_r" "$win1_b")"
+  [ "$count" -gt $(((win1_r - win1_l) * (win1_b - win1_t) / 2)) ] && steady "$1"
+}
+wait_for step12-dragged.png "'Game Settings' followed the drag out of the window" moved
+xdotool mousemove --window "$wid" 400 590
+sleep 0.5
+settle step12-after-drag.png "the GUI is at rest after the drag"
+read -r right _ <<<"$(changed step12-dragged.png step12-after-drag.png 600 0 800 600)"
+[ "$right" -lt 200 ] || fail "after the release the window still moved ($right pixels at the right edge changed)"
+echo "ok: the drag went on outside the window and ended where the button was released"
+
+# The chat box's text, as Ctrl+C gives it to other programs.
+chat_text() { copy_all; }
+focus_chat() {
+  xdotool mousemove --window "$wid" $((edit_r - 6)) $(((edit_t + edit_b) / 2)) click 1
+  xdotool mousemove --window "$wid" 700 500
+  sleep 0.3
+}
+# Each burst typed 5 ms a key, five times in a row into the emptied box.
+bursts() { # RATE
+  local burst expected got i
+  while IFS='|' read -r burst expected; do
+    for i in 1 2 3 4 5; do
+      xdotool key --delay 5 ctrl+a BackSpace
+      # shellcheck disable=SC2086 # the burst is a list of key names
+      xdotool key --delay 5 $burst
+      got=$(chat_text)
+      [ "$got" = "$expected" ] || fail "at $1: '$burst' typed 5 ms apart left '$got', not '$expected' (try $i)"
+    done
+    echo "ok: at $1, '$burst' typed 5 ms apart left '$expected', five times in a row"
+  done <<'BURSTS'
+a b BackSpace c Left x|axc
+h e l l o BackSpace BackSpace BackSpace|he
+a b c shift+Home BackSpace z|z
+BURSTS
+}
+
+# Step 13: bursts at 60 frames a second.
+focus_chat
+bursts "60 frames a second"
+
+# Step 14: what players expect of a text field.
+xdotool key --delay 5 ctrl+a BackSpace
+type_text 'hello world'
+xdotool key ctrl+a
+type_text 'x'
+[ "$(chat_text)" = x ] || fail "Ctrl+A and 'x' did not leave 'x'"
+echo "ok: Ctrl+A selects all"
+xdotool key --delay 5 ctrl+a BackSpace
+type_text 'hello big world'
+xdotool key End ctrl+BackSpace
+[ "$(chat_text)" = 'hello big ' ] || fail "Ctrl+BackSpace did not delete one word"
+echo "ok: Ctrl+BackSpace deletes a word"
+xdotool key --delay 5 ctrl+a BackSpace
+type_text keep
+xdotool key Tab
+type_text q
+xdotool key shift+Tab
+[ "$(chat_text)" = keep ] || fail "after Tab, typing still reached the chat box"
+echo "ok: Tab moves the focus on (to Send), Shift+Tab back"
+xdotool key Escape
+type_text q
+focus_chat
+[ "$(chat_text)" = keep ] || fail "after Escape, typing still reached the chat box"
+echo "ok: Escape leaves the chat box"
+# The middle button pastes what another program selected, as one line, where
+# it is clicked; what is selected in the box becomes the primary selection.
+xdotool key --delay 5 ctrl+a BackSpace
+printf 'selected\nelsewhere' | xclip -i -selection primary -quiet 2>/dev/null &
+xclip_pid=$!
 deadline=$((SECONDS + timeout))
-while kill -0 "$demo_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
-kill -0 "$demo_pid" 2>/dev/null && fail "orlith-demo did not end within ${timeout}s of being asked to quit"
-status=0
-wait "$demo_pid" || status=$?
+until [ "$(timeout 5 xclip -o -selection primary 2>/dev/null || true)" = $'selected\nelsewhere' ]; do
+  [ $SECONDS -lt $deadline ] || fail "xclip could not take the primary selection"
+  sleep 0.1
+done
+xdotool mousemove --window "$wid" $((edit_l + 20)) $(((edit_t + edit_b) / 2)) click 2
+xdotool mousemove --window "$wid" 700 500
+sleep 0.3
+[ "$(chat_text)" = 'selected elsewhere' ] || fail "the middle click pasted '$(chat_text)', not 'selected elsewhere'"
+kill "$xclip_pid" 2>/dev/null || true
+wait "$xclip_pid" 2>/dev/null || true
+xclip_pid=
+xdotool key End shift+ctrl+Left
+deadline=$((SECONDS + timeout))
+until [ "$(timeout 5 xclip -o -selection primary 2>/dev/null || true)" = elsewhere ]; do
+  [ $SECONDS -lt $deadline ] || fail "selecting 'elsewhere' did not make it the primary selection"
+  sleep 0.2
+done
+echo "ok: the middle click pastes the primary selection as one line; a selection becomes it"
+
+# Ends the demo as when its window is closed (SDL turns SIGTERM into the
+# same quit event): it must shut down cleanly, status 0, and under the
+# sanitizers with no report.
+end_demo() {
+  kill -TERM "$demo_pid"
+  deadline=$((SECONDS + timeout))
+  while kill -0 "$demo_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+  kill -0 "$demo_pid" 2>/dev/null && fail "orlith-demo did not end within ${timeout}s of being asked to quit"
+  status=0
+  wait "$demo_pid" || status=$?
+  demo_pid=
+  [ "$status" -eq 0 ] || fail "orlith-demo ended with status $status"
+  echo "ok: orlith-demo ended cleanly"
+}
+end_demo
+
+# Step 15: the bursts again, in a slow game paced to 10 frames a second,
+# where each burst falls into one or two frames.
+start_demo ORLITH_FPS=10
+xdotool windowmove --sync "$wid" 0 0
+xdotool mousemove --window "$wid" 5 5
+wait_for step15-slow-start.png "the GUI is drawn at 10 frames a second" steady
+focus_chat
+bursts "10 frames a second"
+end_demo
 trap - EXIT
-[ "$status" -eq 0 ] || fail "orlith-demo ended with status $status"
-echo "ok: orlith-demo ended cleanly"
 
 echo "screenshots: $PWD/step*.png"

@@ -399,6 +399,24 @@ TEST_F(InputBridgeTest, CeguisPointerWaitsForThePointerToEnter) {
     left.leave();
     frame(left);
     EXPECT_FALSE(gui().getMouseCursor().isVisible());
+
+    // A drag beyond the window's edges shows the system's pointer there,
+    // not CEGUI's stuck at the edge.
+    FrameInput drag;
+    drag.enter().move(100, 100).buttonDown(0).move(-40, 100);
+    frame(drag);
+    EXPECT_FALSE(gui().getMouseCursor().isVisible());
+    FrameInput back;
+    back.mouseX = -40;
+    back.mouseY = 100;
+    back.move(700, 500).buttonUp(0);
+    frame(back);
+    EXPECT_TRUE(gui().getMouseCursor().isVisible());
+    gui().getMouseCursor().hide();  // the game's own choice
+    FrameInput later;
+    later.move(710, 510);
+    frame(later);
+    EXPECT_FALSE(gui().getMouseCursor().isVisible()) << "stays the game's";
 }
 
 struct LeftCase {
