@@ -64,31 +64,22 @@ void report(std::string message) {
     std::cerr << "orlith-demo: " << message << std::endl;
 }
 
-// The line for a failure. CEGUI's messages often name no file ("XML Parsing
-// error 'no element found' at line 1"); the provider knows which data file
-// was being read when it began, also one the scheme loads.
-std::string describe(const std::string& message, const CEGUI::OrlithResourceProvider* provider) {
-    if (!provider || provider->failedFile().name.empty()) return message;
-    const CEGUI::OrlithResourceProvider::FailedFile& failed = provider->failedFile();
-    const std::string named = std::string("data file '") + failed.name.c_str() + "'";
-    if (!failed.found)
-        return named + " not found: the demo reads its data from datafiles/ beside its executable";
-    // The texture names the file itself, after its own designed prefix.
-    const std::size_t at = message.find(named);
-    if (at != std::string::npos) return message.substr(at);
-    return named + " could not be loaded: " + message;
-}
-
 // Runs a step and reports what it throws; false when it threw.
 template <typename Step>
 bool guarded(const CEGUI::OrlithResourceProvider* const& provider, Step step) {
     try {
         step();
         return true;
-    } catch (const CEGUI::Exception& e) {
-        report(describe(e.getMessage().c_str(), provider));
     } catch (const std::exception& e) {
-        report(describe(e.what(), provider));
+        // CEGUI's messages often name no file ("XML Parsing error 'no
+        // element found' at line 1"); the provider knows which it was.
+        if (provider) {
+            report(provider->describeFailure(e).c_str());
+        } else if (const auto* cegui = dynamic_cast<const CEGUI::Exception*>(&e)) {
+            report(cegui->getMessage().c_str());
+        } else {
+            report(e.what());
+        }
     } catch (...) {
         report("unknown error");
     }

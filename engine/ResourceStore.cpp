@@ -3,8 +3,11 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,53 +49,124 @@ bool ResourceStore::isSafeName(const char* name) {
     }
 }
 
-std::string ResourceStore::find(const char* name) const {
+std::string ResourceStore::searched() const {
+    if (directories_.empty()) {
+        return "no resource directory was added (Resource_AddPath)";
+    }
+    // Directories of one parent are named once after it: "searched fonts/,
+    // schemes/ in /game/datafiles/".
+    std::size_t common = directories_.front().rfind('/', directories_.front().size() - 2) + 1;
+    for (const std::string& directory : directories_) {
+        while (common > 1 && directory.compare(0, common, directories_.front(), 0, common) != 0) {
+            common = directories_.front().rfind('/', common - 2) + 1;
+        }
+    }
+    if (directories_.size() == 1 || common <= 1) {
+        common = 0;
+    }
+    std::string list;
+    for (const std::string& directory : directories_) {
+        list += (list.empty() ? "" : ", ") + directory.substr(common);
+    }
+    return "searched " + list + (common > 0 ? " in " + directories_.front().substr(0, common) : "");
+}
+
+std::string ResourceStore::find(const char* name, std::string& why) const {
     if (!isSafeName(name)) {
+        why = "is not a name inside the resource directories";
         return std::string();
     }
     for (const std::string& directory : directories_) {
         std::string path = directory + name;
         struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            return path;
+        if (::stat(path.c_str(), &info) == 0) {
+            if (S_ISREG(info.st_mode)) {
+                return path;
+            }
+            continue;  // a directory or a device of that name: not a data file
+        }
+        // Missing here is the search going on; anything else is this file's fault.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            why = std::string("cannot be read: ") + std::strerror(errno) + " (" + path + ")";
+            return std::string();
         }
     }
+    why = "not found (" + searched() + ")";
     return std::string();
 }
 
 bool ResourceStore::exists(const char* name) const {
-    return !find(name).empty();
+    std::string why;
+    return !find(name, why).empty();
 }
 
-void* ResourceStore::load(const char* name, std::uint32_t* size) const {
+namespace {
+
+std::string sizeText(std::uint64_t bytes) {
+    char text[32];
+    if (bytes >= (std::uint64_t{1} << 30)) {
+        std::snprintf(text, sizeof text, "%.1f GiB", static_cast<double>(bytes) / (1 << 30));
+    } else {
+        std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+    }
+    return text;
+}
+
+}  // namespace
+
+void* ResourceStore::load(const char* name, std::uint32_t* size, std::uint64_t maxBytes,
+                          std::string& why) const {
     if (size != nullptr) {
         *size = 0;
     }
-    const std::string path = find(name);
+    why.clear();
+    const std::string path = find(name, why);
     if (path.empty()) {
         return nullptr;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("cannot be opened: ") + std::strerror(errno);
         return nullptr;
     }
     struct stat info {};
     void* data = nullptr;
-    if (::fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-        static_cast<unsigned long long>(info.st_size) < UINT32_MAX) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = "is not a regular file";
+    } else if (static_cast<std::uint64_t>(info.st_size) > maxBytes ||
+               static_cast<std::uint64_t>(info.st_size) >= UINT32_MAX) {
+        why = "is " + sizeText(static_cast<std::uint64_t>(info.st_size)) +
+              ", more than the cap for one data file (" + sizeText(maxBytes) +
+              "; OLT_INT_DATA_FILE_MB, ORLITH_DATA_FILE_MB)";
+    } else {
         const auto length = static_cast<std::size_t>(info.st_size);
         data = std::malloc(length + 1);
-        if (data != nullptr && std::fread(data, 1, length, file) == length) {
+        std::size_t got = 0;
+        while (data != nullptr && got < length) {
+            const ssize_t n = ::read(fd, static_cast<char*>(data) + got, length - got);
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                why = n < 0 ? std::string("cannot be read: ") + std::strerror(errno)
+                            : std::string("was cut short while it was read");
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        if (data == nullptr) {
+            why = "does not fit in memory (" + sizeText(length) + ")";
+        } else if (got < length) {
+            std::free(data);
+            data = nullptr;
+        } else {
             static_cast<char*>(data)[length] = '\0';
             if (size != nullptr) {
                 *size = static_cast<std::uint32_t>(length);
             }
-        } else {
-            std::free(data);
-            data = nullptr;
         }
     }
-    std::fclose(file);
+    ::close(fd);
     return data;
 }
 

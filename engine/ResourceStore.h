@@ -1,5 +1,6 @@
 // ResourceStore.h - the engine's file resources: an ordered list of
-// directories, and whole files read from the first one that holds a name.
+// directories, and whole files read from the first one that holds a name,
+// up to a size cap, with why when a file cannot be had.
 #ifndef ORLITH_RESOURCE_STORE_H
 #define ORLITH_RESOURCE_STORE_H
 
@@ -16,17 +17,25 @@ public:
     void addPath(const char* directory);
     bool exists(const char* name) const;
     // malloc'd bytes plus a terminating zero not counted in *size; null and
-    // *size 0 when no directory holds the name or it cannot be read.
-    void* load(const char* name, std::uint32_t* size) const;
+    // *size 0 when no directory holds the name, the file is larger than
+    // maxBytes or it cannot be read, with why in a few words that follow
+    // the name ("not found (searched ...)", "cannot be opened: Too many
+    // open files"). A file is opened without blocking: a FIFO put in a
+    // directory (after the check that it is a file) cannot hang the load.
+    void* load(const char* name, std::uint32_t* size, std::uint64_t maxBytes,
+               std::string& why) const;
     static void free(void* data);
     // The search list, in order, each directory absolute and ending in '/'.
     const std::vector<std::string>& directories() const { return directories_; }
+    // "searched A, B" for the directories, or what to do when there are none.
+    std::string searched() const;
 
     // Names come from data files: they may not leave the directories.
     static bool isSafeName(const char* name);
 
 private:
-    std::string find(const char* name) const;
+    // The path of the first regular file of the name, or "" with why.
+    std::string find(const char* name, std::string& why) const;
 
     std::vector<std::string> directories_;
 };

@@ -95,6 +95,12 @@ void guarded(const char* function, Body body) noexcept {
 
 // Why the last Texture_Load gave null.
 std::string loadError;
+// Why the last Resource_Load gave null.
+std::string resourceError;
+
+std::uint64_t dataFileCap(Engine& e) {
+    return static_cast<std::uint64_t>(e.budgets().dataFileMb) << 20;
+}
 
 // The engine's texture behind a handle the caller gave, or null after one
 // line naming the call: a pointer the engine never made, or one it released
@@ -495,15 +501,6 @@ oltTexture* decodeToTexture(Engine& e, const char* data, std::uint32_t size) {
     return sink.take();
 }
 
-// Where a name was looked for, for the line that says it was not found.
-std::string searched(const ResourceStore& resources) {
-    std::string list;
-    for (const std::string& directory : resources.directories()) {
-        list += (list.empty() ? "" : ", ") + directory;
-    }
-    return list.empty() ? "no resource directory was added (Resource_AddPath)" : "searched " + list;
-}
-
 }  // namespace
 
 oltTexture* Texture_Load(const char* data, std::uint32_t, std::uint32_t size) {
@@ -531,12 +528,13 @@ oltTexture* Texture_LoadFile(const char* name) {
         } else if (name == nullptr || !ResourceStore::isSafeName(name)) {
             loadError = shown + " is not a name inside the resource directories";
         } else if (!e->resources().exists(name)) {
-            loadError = "no resource directory holds " + shown + " (" + searched(e->resources()) + ")";
+            loadError = "no resource directory holds " + shown + " (" + e->resources().searched() + ")";
         } else {
             std::uint32_t size = 0;
-            void* data = e->resources().load(name, &size);
+            std::string why;
+            void* data = e->resources().load(name, &size, dataFileCap(*e), why);
             if (data == nullptr) {
-                loadError = shown + " cannot be read";
+                loadError = shown + " " + why;
             } else {
                 texture = decodeToTexture(*e, static_cast<const char*>(data), size);
                 ResourceStore::free(data);
@@ -628,9 +626,18 @@ void* Resource_Load(const char* name, std::uint32_t* size) {
         *size = 0;
     }
     return guarded("Resource_Load", static_cast<void*>(nullptr), [&]() -> void* {
+        resourceError.clear();
         Engine* e = created("Resource_Load");
-        return e != nullptr ? e->resources().load(name, size) : nullptr;
+        if (e == nullptr) {
+            resourceError = "cannot be read: the engine was not created";
+            return nullptr;
+        }
+        return e->resources().load(name, size, dataFileCap(*e), resourceError);
     });
+}
+
+const char* Resource_GetLoadError() {
+    return resourceError.c_str();
 }
 
 void Resource_Free(void* data) {

@@ -410,9 +410,16 @@ void Resource_AddPath(const char* directory);
 // Names are relative to a resource directory; absolute names and names with a
 // ".." component are refused.
 bool Resource_IsExist(const char* name);
-// The whole file, its length written to *size; null (and *size 0) when missing.
-// A zero byte follows the data, not counted in *size.
+// The whole file, its length written to *size; a zero byte follows the data,
+// not counted in *size. Null (and *size 0) when no directory holds a regular
+// file of the name, when it is larger than OLT_INT_DATA_FILE_MB (refused,
+// not read), or when it cannot be read.
 void* Resource_Load(const char* name, std::uint32_t* size);
+// Why the last Resource_Load gave null, in a few words that follow the
+// file's name: "not found (searched /a/, /b/)", "cannot be opened: Too many
+// open files", "is 5.0 GiB, more than the cap for one data file (...)".
+// "" after one that succeeded. Valid until the next Resource_Load.
+const char* Resource_GetLoadError();
 // Frees data from Resource_Load; null is ignored.
 void Resource_Free(void* data);
 

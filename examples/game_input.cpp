@@ -9,7 +9,9 @@
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/Orlith/OrlithInput.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 #include <orlith/olt.h>
+#include <cstdio>
 #include <cmath>
 #include <string>
 
@@ -65,6 +67,7 @@ int main() {
         olt::Engine_Release();
         return 1;
     }
+    CEGUI::Exception::setStdErrEnabled(false);  // said once, by the catch below
     bool ok = false;
     try {
         CEGUI::OrlithRenderer::bootstrapSystem();
@@ -83,7 +86,8 @@ int main() {
         olt::Resource_AddPath("./");
         ship = olt::Texture_LoadFile("ship.png");  // null: the engine has said why
         ok = olt::System_Start();
-    } catch (const CEGUI::Exception&) {  // CEGUI has printed it; CEGUI.log has more
+    } catch (const CEGUI::Exception& e) {  // one line naming the file; CEGUI.log has more
+        std::fprintf(stderr, "game_input: %s\n", CEGUI::OrlithResourceProvider::describe(e).c_str());
     }
     if (ship) ship->release();
     if (CEGUI::System::getSingletonPtr()) CEGUI::OrlithRenderer::destroySystem();

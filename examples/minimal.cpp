@@ -3,7 +3,9 @@
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/Orlith/OrlithInput.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+#include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 #include <orlith/olt.h>
+#include <cstdio>
 #include <string>
 
 static bool frame() {  // once a frame; true (or an exception) ends the loop
@@ -19,6 +21,7 @@ static bool frame() {  // once a frame; true (or an exception) ends the loop
 int main() {
     if (!olt::Engine_Create(32) || !olt::System_Initiate()) return 1;  // the engine says why
     olt::System_SetState(olt::OLT_BOOL_FUN_FRAME, frame);
+    CEGUI::Exception::setStdErrEnabled(false);  // said once, by the catch below
     bool ok = false;
     try {
         CEGUI::OrlithRenderer::bootstrapSystem();
@@ -32,7 +35,8 @@ int main() {
         window->setText("Orlith says hello");
         window->createChild("TaharezLook/Editbox")->setArea({0, 20}, {0, 25}, {1, -40}, {0, 32});
         ok = olt::System_Start();
-    } catch (const CEGUI::Exception&) {  // CEGUI has printed it; CEGUI.log has more
+    } catch (const CEGUI::Exception& e) {  // one line naming the file; CEGUI.log has more
+        std::fprintf(stderr, "minimal: %s\n", CEGUI::OrlithResourceProvider::describe(e).c_str());
     }
     if (CEGUI::System::getSingletonPtr()) CEGUI::OrlithRenderer::destroySystem();
     olt::Engine_Release();

@@ -2,19 +2,27 @@
 // files through the engine's resource functions, which search the engine's
 // resource directories. Resource groups play no part.
 //
-// The data it hands out is CEGUI's to free: CEGUI releases some containers
-// itself with delete[] (a font that fails to load, for one), so each file is
-// copied out of the engine's memory into an array of CEGUI's, and the
-// engine's copy goes back at once.
-//
-// It also remembers which files are being read, so that a failure can name
-// the file it concerns: CEGUI's parsers and the texture report failures
-// that do not (an empty imageset is "XML Parsing error 'no element found'").
+// Implemented:
+//  [x] Whole files from the engine (Resource_Load), copied into CEGUI's own
+//      memory: CEGUI releases some containers itself with delete[] (a font
+//      that fails to load, for one), and the engine's copy goes back at once.
+//  [x] A missing, unreadable or over-large file is an empty container, as
+//      for a missing file, with no exception and nothing logged; so is a
+//      file that is already being read (a layout that imports itself,
+//      directly or through others), which would otherwise recurse until
+//      the stack overflows.
+//  [x] describe / describeFailure: one line for a failure out of a load,
+//      naming the data file it concerns and why (CEGUI's own messages often
+//      name no file: an empty imageset is "XML Parsing error 'no element
+//      found'").
+// Not implemented:
+//  [ ] Wildcards in getResourceGroupFileNames: a pattern is one file name.
 #ifndef CEGUI_ORLITH_RESOURCE_PROVIDER_H
 #define CEGUI_ORLITH_RESOURCE_PROVIDER_H
 
 #include <CEGUI/ResourceProvider.h>
 
+#include <exception>
 #include <vector>
 
 namespace CEGUI {
@@ -24,8 +32,9 @@ public:
     OrlithResourceProvider();
     ~OrlithResourceProvider() override;
 
-    // A missing or empty file gives null and size 0. Give the data back
-    // with unloadRawDataContainer (or let CEGUI delete[] it).
+    // A file that cannot be had gives null and size 0 (the reason is kept
+    // for describeFailure). Give the data back with unloadRawDataContainer
+    // (or let CEGUI delete[] it).
     void loadRawDataContainer(const String& filename, RawDataContainer& output,
                               const String& resourceGroup) override;
     // Frees data this provider handed out and empties the container, so its
@@ -38,13 +47,27 @@ public:
     // Adds a directory (ending in "/") to the engine's search list.
     void addResourcePath(const String& directory);
 
+    // The line to show for an exception out of a load (a scheme, font,
+    // layout or image; CEGUI's exceptions or any other), asked right after
+    // it was caught: "data file 'TaharezLook.scheme' not found (searched
+    // /game/datafiles/schemes/, ...)", "data file 'X.layout' imports itself
+    // (X.layout, Y.layout, X.layout)", "data file 'X.font' could not be
+    // loaded: <CEGUI's message>". A failure that concerns no data file is
+    // its message alone. One line, without a program's prefix. Throws
+    // nothing but std::bad_alloc.
+    String describeFailure(const std::exception& failure) const;
+    // describeFailure of the provider CEGUI's System reads through (the one
+    // bootstrapSystem made, say), or the failure's message alone when that
+    // is not this module's or there is no System.
+    static String describe(const std::exception& failure);
+
     // The file the last failure concerns: of the files being read when the
     // first of them was given back with an exception in flight, the one
     // opened last. Empty when no file was being read, and again once a new
     // file is loaded.
     struct FailedFile {
         String name;
-        bool found = false;  // false: no resource directory holds it
+        String why;  // why it could not be had, after its name; "" when it was read
     };
     const FailedFile& failedFile() const;
 
@@ -52,12 +75,16 @@ private:
     // A file handed out and not yet given back.
     struct Open {
         String name;
-        bool found;
+        String why;  // why it could not be had; "" when it was read
+        bool markup;  // XML, which may lead to other files
         const RawDataContainer* container;
         const uint8* data;
     };
     std::vector<Open> d_open;
     FailedFile d_failed;
+    // The last file read and given back without a failure: CEGUI reports a
+    // file whose root element is wrong only after it is given back.
+    String d_lastRead;
 };
 
 }  // namespace CEGUI

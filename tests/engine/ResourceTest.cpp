@@ -1,7 +1,9 @@
 // ResourceTest.cpp - resource directories searched in order, relative ones
-// beside the executable, names that would leave them refused.
+// beside the executable, names that would leave them refused; files over the
+// size cap refused unread, and every failure saying why.
 #include "EngineFixture.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
@@ -99,6 +101,70 @@ TEST_F(Resources, RelativeDirectoriesAreTakenFromTheExecutablesFolder) {
     std::filesystem::current_path(before);
     std::filesystem::remove_all(folder / relative);
     EXPECT_EQ(text, "beside");
+}
+
+std::string loadError(const char* name) {
+    std::uint32_t size = 0;
+    void* data = Resource_Load(name, &size);
+    Resource_Free(data);
+    return data != nullptr ? "<loaded>" : Resource_GetLoadError();
+}
+
+TEST_F(Resources, AMissingFileNamesTheDirectoriesSearched) {
+    // Directories of one parent are named once after it.
+    const auto name = [](const std::string& path) {
+        return std::filesystem::path(path).parent_path().filename().string() + "/";
+    };
+    const std::string parent = std::filesystem::path(first_.path()).parent_path().parent_path().string() + "/";
+    ASSERT_EQ(std::filesystem::path(second_.path()).parent_path().parent_path().string() + "/", parent);
+    EXPECT_EQ(loadError("missing.txt"),
+              "not found (searched " + name(first_.path()) + ", " + name(second_.path()) + " in " +
+                  parent + ")");
+    EXPECT_EQ(loadError("only-second.txt"), "<loaded>");
+    EXPECT_STREQ(Resource_GetLoadError(), "") << "a success clears the last error";
+}
+
+// A sparse 3 GiB looknfeel was read whole, and held twice, before its XML
+// error: 6.4 GB. A file over the cap is refused from its size alone.
+TEST_F(Resources, AFileOverTheSizeCapIsRefusedUnread) {
+    System_SetState(OLT_INT_DATA_FILE_MB, 1);
+    second_.write("at-cap.bin", std::string(1 << 20, 'x'));
+    second_.write("past-cap.bin", std::string((1 << 20) + 1, 'x'));
+    EXPECT_EQ(loadError("at-cap.bin"), "<loaded>");
+    EXPECT_EQ(loadError("past-cap.bin"),
+              "is 1.0 MiB, more than the cap for one data file (1.0 MiB; OLT_INT_DATA_FILE_MB, "
+              "ORLITH_DATA_FILE_MB)");
+    {
+        std::FILE* f = std::fopen((second_.path() + "sparse.bin").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(ftruncate(fileno(f), off_t{5} << 30), 0);
+        std::fclose(f);
+    }
+    System_SetState(OLT_INT_DATA_FILE_MB, 64);
+    EXPECT_EQ(loadError("sparse.bin").rfind("is 5.0 GiB, more than the cap", 0), 0u)
+        << loadError("sparse.bin");
+}
+
+// A file that could not be opened for want of descriptors was reported as
+// not found; so was one in a loop of symbolic links.
+TEST_F(Resources, OpenErrorsAreReportedAsThemselves) {
+    std::filesystem::create_symlink("loop.txt", second_.path() + "loop.txt");
+    EXPECT_EQ(loadError("loop.txt"),
+              "cannot be read: Too many levels of symbolic links (" + second_.path() + "loop.txt)");
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    // Every descriptor below the lowest free one is taken: a limit there
+    // leaves none to open.
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit none = old;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const std::string why = loadError("only-second.txt");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_EQ(why, "cannot be opened: Too many open files");
 }
 
 }  // namespace

@@ -33,12 +33,11 @@ fi
 
 # name | file under datafiles/ | damage | what must follow
 #   damage: missing, empty, truncated (the first half), random (4 KiB from a
-#   fixed seed), replace/FROM/TO (in the file's text), perl/EXPR (a perl
-#   substitution over the whole text), text/CONTENT (the whole file),
-#   tga/WIDTH/HEIGHT (a background of that size), image/KIND (a file of
-#   orlith-hostile-image), sparse/SIZE (a file of SIZE, e.g. 5G, that holds
-#   no data); and for the run, joined to the damage with "+": env/VAR=VALUE,
-#   descriptors (the fewest open files the demo gets by with, see below),
+#   fixed seed), replace/FROM/TO (in the file's text), text/CONTENT (the
+#   whole file), tga/WIDTH/HEIGHT (a background of that size), image/KIND (a
+#   file of orlith-hostile-image), sparse/SIZE (a file of SIZE, e.g. 5G,
+#   that holds no data), loop (a symbolic link to itself); several joined
+#   with "+" apply in turn, and so do these, for the run: env/VAR=VALUE,
 #   signal/NAME/SECONDS (sent that long after the start), fifo (the
 #   screenshot is a FIFO). "-" as the file: nothing is damaged.
 #   expected: the name the one line must give; "runs" for a normal run;
@@ -96,6 +95,13 @@ background-arithmetic-jpeg | imagesets/GPN-2000-001437.tga | image/jpeg-arithmet
 background-rle4-bmp        | imagesets/GPN-2000-001437.tga | image/bmp-rle4-16384 | GPN-2000-001437.tga
 background-bilevel-png     | imagesets/GPN-2000-001437.tga | image/png-bilevel-16384 | GPN-2000-001437.tga
 background-rgba-16384      | imagesets/GPN-2000-001437.tga | image/png-rgba-16384 | GPN-2000-001437.tga
+layout-imports-itself      | layouts/Demo7Windows.layout | replace/<Window type="DefaultWindow" name="Demo7">/<Window type="DefaultWindow" name="Demo7"><LayoutImport filename="Demo7Windows.layout" \/> | Demo7Windows.layout
+font-of-imageset-root      | fonts/DejaVuSans-10.font | text/<?xml version="1.0" ?><Imageset version="2" name="Font" imagefile="TaharezLook.png" /> | DejaVuSans-10.font
+font-of-unknown-root       | fonts/DejaVuSans-10.font | text/<a><b/></a> | DejaVuSans-10.font
+layout-of-font-root        | layouts/Demo7Windows.layout | text/<?xml version="1.0" ?><Font version="3" name="Other" filename="DejaVuSans.ttf" type="FreeType" size="10" /> | Demo7Windows.layout
+scheme-in-a-symlink-loop   | schemes/TaharezLook.scheme | loop | TaharezLook.scheme
+layout-of-5-gib            | layouts/Demo7Windows.layout | sparse/5G | Demo7Windows.layout
+looknfeel-of-3-gib         | looknfeel/TaharezLook.looknfeel | sparse/3G | TaharezLook.looknfeel
 TABLE
 )
 
@@ -133,6 +139,7 @@ damage() {
       ;;
     image/*) "$hostile_image" "${how#image/}" "$file" ;;
     sparse/*) truncate -s "${how#sparse/}" "$file" ;;
+    loop) ln -s "$(basename "$file")" "$file" ;;
     *) echo "unknown damage '$how'" >&2; return 1 ;;
   esac
   rm -f "$original"
@@ -167,7 +174,7 @@ run_demo() {
 }
 
 run_case() {
-  local name=$1 file=$2 how=$3 dir="$workdir/case-$1" part settings=() descriptors=0
+  local name=$1 file=$2 how=$3 dir="$workdir/case-$1" part settings=()
   local signal=
   mkdir -p "$dir"
   cp -rs "$datafiles" "$dir/datafiles"
@@ -179,23 +186,10 @@ run_case() {
       env/*) settings+=("${part#env/}") ;;
       signal/*) signal=${part#signal/}; settings+=(ORLITH_SCREENSHOT=shot.png) ;;
       fifo) mkfifo "$dir/shot.png"; settings+=(ORLITH_SCREENSHOT=shot.png) ;;
-      descriptors) descriptors=1 ;;
       *) damage "$dir/datafiles/$file" "$part" || { echo "SETUP" >"$dir/result"; return; } ;;
     esac
   done
-  if [ "$descriptors" -eq 0 ]; then
-    signal=$signal run_demo "$dir" "${settings[@]}"
-    return
-  fi
-  # Fewer descriptors than the demo needs: from a few upwards until one of
-  # its data files is the first thing that cannot be opened (or it runs).
-  local n
-  for n in $(seq 3 64); do
-    run_demo "$dir" "${settings[@]}" prlimit --nofile="$n"
-    if grep -q "Too many open files" "$dir/stderr.txt" || [ "$(cut -d' ' -f1 "$dir/result")" = 0 ]; then
-      break
-    fi
-  done
+  signal=$signal run_demo "$dir" "${settings[@]}"
 }
 
 jobs=${ORLITH_BAD_DATA_JOBS:-6}

@@ -69,6 +69,8 @@ void RecordingEngine::reset() {
     frames.clear();
     files_.clear();
     directories_.clear();
+    refused_.clear();
+    resourceError_.clear();
     for (void* p : resources_) std::free(p);
     resources_.clear();
     loadError_.clear();
@@ -681,8 +683,15 @@ bool Resource_IsExist(const char* name) {
 void* Resource_Load(const char* name, std::uint32_t* size) {
     auto& e = engine();
     e.record("Resource_Load", rec::quoted(name));
+    e.resourceError_.clear();
     std::string bytes;
+    if (const auto refused = e.refused_.find(name ? name : ""); refused != e.refused_.end()) {
+        e.resourceError_ = refused->second;
+        if (size) *size = 0;
+        return nullptr;
+    }
     if (!name || !findFile(name, bytes)) {
+        e.resourceError_ = "not found (searched the recording engine's files)";
         if (size) *size = 0;
         return nullptr;
     }
@@ -691,6 +700,10 @@ void* Resource_Load(const char* name, std::uint32_t* size) {
     e.resources_.insert(p);
     if (size) *size = static_cast<std::uint32_t>(bytes.size());
     return p;
+}
+
+const char* Resource_GetLoadError() {
+    return engine().resourceError_.c_str();
 }
 
 void Resource_Free(void* data) {

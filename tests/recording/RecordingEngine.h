@@ -110,6 +110,8 @@ public:
     // Files for Resource_*: names served first, then directories in order.
     void serveFile(const std::string& name, const std::string& bytes) { files_[name] = bytes; }
     void serveDirectory(const std::string& directory) { directories_.push_back(directory); }
+    // Resource_Load of the name gives null, and Resource_GetLoadError why.
+    void refuseFile(const std::string& name, const std::string& why) { refused_[name] = why; }
 
     // ---- inspection
     const std::vector<std::string>& errors() const { return errors_; }
@@ -148,7 +150,9 @@ public:
     std::map<std::string, std::string> files_;
     std::vector<std::string> directories_;
     std::set<void*> resources_;
-    std::string loadError_;  // what Texture_GetLoadError reports
+    std::map<std::string, std::string> refused_;
+    std::string loadError_;      // what Texture_GetLoadError reports
+    std::string resourceError_;  // what Resource_GetLoadError reports
     // The events of `input` as Input_GetEvent hands them out, and the
     // texts their pointers point into.
     std::vector<olt::oltEvent> served_;

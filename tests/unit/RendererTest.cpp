@@ -10,6 +10,7 @@
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
 #include <CEGUI/GeometryBuffer.h>
+#include <CEGUI/SchemeManager.h>
 #include <CEGUI/System.h>
 #include <CEGUI/TextureTarget.h>
 
@@ -245,6 +246,24 @@ TEST_F(BootstrapTest, MakesTheSystemOverTheModuleAndTakesItAllDown) {
     EXPECT_EQ(CEGUI::System::getSingletonPtr(), nullptr);
     EXPECT_EQ(engine.liveTextures(), 0);
     EXPECT_THROW(OrlithRenderer::destroySystem(), CEGUI::InvalidRequestException);
+}
+
+// A program that let bootstrapSystem make the provider turns what a load
+// throws into one line naming the file, through one call and no cast.
+TEST_F(BootstrapTest, DescribesAFailedLoadThroughTheSystemsProvider) {
+    const std::runtime_error unrelated("not CEGUI's");
+    EXPECT_EQ(CEGUI::OrlithResourceProvider::describe(unrelated), "not CEGUI's") << "no System";
+    OrlithRenderer::bootstrapSystem();
+    CEGUI::Exception::setStdErrEnabled(false);
+    try {
+        CEGUI::SchemeManager::getSingleton().createFromFile("Missing.scheme");
+        ADD_FAILURE() << "a missing scheme loaded";
+    } catch (const CEGUI::Exception& e) {
+        EXPECT_EQ(CEGUI::OrlithResourceProvider::describe(e),
+                  "data file 'Missing.scheme' not found (searched the recording engine's files)");
+    }
+    CEGUI::Exception::setStdErrEnabled(true);
+    OrlithRenderer::destroySystem();
 }
 
 // Before System_Initiate (or with no engine) the largest texture is 0 pixels:

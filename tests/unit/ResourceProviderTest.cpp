@@ -102,7 +102,7 @@ TEST_F(ResourceProviderTest, RemembersTheFileAFailureConcerns) {
         provider.unloadRawDataContainer(outer);
     }
     EXPECT_EQ(provider.failedFile().name, "inner.imageset");
-    EXPECT_TRUE(provider.failedFile().found);
+    EXPECT_EQ(provider.failedFile().why, "");
 
     // A file that is not there, given back while unwinding.
     provider.loadRawDataContainer("outer.scheme", outer, "");
@@ -119,8 +119,137 @@ TEST_F(ResourceProviderTest, RemembersTheFileAFailureConcerns) {
         provider.unloadRawDataContainer(outer);
     }
     EXPECT_EQ(provider.failedFile().name, "missing.png");
-    EXPECT_FALSE(provider.failedFile().found);
+    EXPECT_EQ(provider.failedFile().why, "not found (searched the recording engine's files)");
 }
+
+// A layout that imports itself recursed until the stack overflowed (status
+// 139 after 8.5 s and 4.2 GB, nothing said). A file asked for while it is
+// being read comes back empty, as a missing one does, and says why.
+TEST_F(ResourceProviderTest, RefusesAFileThatIsAlreadyBeingRead) {
+    engine.serveFile("a.layout", "<GUILayout/>");
+    engine.serveFile("b.layout", "\xEF\xBB\xBF\n <GUILayout/>");
+    RawDataContainer a, b, again;
+    provider.loadRawDataContainer("a.layout", a, "");
+    provider.loadRawDataContainer("b.layout", b, "");
+    EXPECT_NO_THROW(provider.loadRawDataContainer("a.layout", again, ""));
+    EXPECT_EQ(again.getDataPtr(), nullptr);
+    EXPECT_EQ(again.getSize(), 0u);
+    EXPECT_EQ(engine.count("Resource_Load"), 2u) << "refused without reading it again";
+    try {
+        throw std::runtime_error("XML Parsing error 'no element found' at line 1");
+    } catch (const std::exception& e) {
+        provider.unloadRawDataContainer(again);
+        provider.unloadRawDataContainer(b);
+        provider.unloadRawDataContainer(a);
+        EXPECT_EQ(provider.describeFailure(e),
+                  "data file 'a.layout' imports itself (a.layout, b.layout, a.layout)");
+    }
+    EXPECT_EQ(engine.liveResources(), 0u);
+}
+
+// Two fonts share one TrueType file, which the first keeps for its life:
+// only markup can lead back to itself.
+TEST_F(ResourceProviderTest, AFileHeldOpenThatIsNoMarkupLoadsAgain) {
+    engine.serveFile("DejaVuSans.ttf", std::string("\0\1\0\0 not markup", 16));
+    RawDataContainer first, second;
+    provider.loadRawDataContainer("DejaVuSans.ttf", first, "");
+    provider.loadRawDataContainer("DejaVuSans.ttf", second, "");
+    EXPECT_NE(second.getDataPtr(), nullptr);
+    provider.unloadRawDataContainer(second);
+    provider.unloadRawDataContainer(first);
+}
+
+struct FailureCase {
+    const char* name;
+    // Loads and gives back files through the provider, then throws.
+    void (*run)(OrlithResourceProvider& provider, rec::RecordingEngine& engine);
+    const char* line;  // what describeFailure says
+};
+
+class DescribesFailures : public ResourceProviderTest,
+                          public ::testing::WithParamInterface<FailureCase> {};
+
+// Gives the file back while unwinding from `failure`, as CEGUI's parsers do.
+template <typename Failure>
+void failWhileReading(OrlithResourceProvider& provider, const char* name, Failure failure) {
+    RawDataContainer data;
+    provider.loadRawDataContainer(name, data, "");
+    struct GivesBack {
+        OrlithResourceProvider& provider;
+        RawDataContainer& data;
+        ~GivesBack() { provider.unloadRawDataContainer(data); }
+    } guard{provider, data};
+    throw failure;
+}
+
+void readWithoutFault(OrlithResourceProvider& provider, const char* name) {
+    RawDataContainer data;
+    provider.loadRawDataContainer(name, data, "");
+    provider.unloadRawDataContainer(data);
+}
+
+TEST_P(DescribesFailures, InOneLineNamingTheFile) {
+    CEGUI::Exception::setStdErrEnabled(false);
+    engine.serveFile("a.scheme", "<GUIScheme/>");
+    engine.serveFile("b.font", "<Imageset/>");
+    try {
+        GetParam().run(provider, engine);
+        FAIL() << "nothing was thrown";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(provider.describeFailure(e), GetParam().line);
+    }
+    CEGUI::Exception::setStdErrEnabled(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DescribesFailures,
+    ::testing::Values(
+        FailureCase{"Missing",
+                    [](OrlithResourceProvider& p, rec::RecordingEngine&) {
+                        failWhileReading(p, "gone.imageset", std::runtime_error("no element found"));
+                    },
+                    "data file 'gone.imageset' not found (searched the recording engine's files)"},
+        FailureCase{"OpenError",
+                    [](OrlithResourceProvider& p, rec::RecordingEngine& e) {
+                        e.refuseFile("a.scheme", "cannot be opened: Too many open files");
+                        failWhileReading(p, "a.scheme", std::runtime_error("no element found"));
+                    },
+                    "data file 'a.scheme' cannot be opened: Too many open files"},
+        FailureCase{"ReadButNotUnderstood",
+                    [](OrlithResourceProvider& p, rec::RecordingEngine&) {
+                        failWhileReading(p, "a.scheme", std::runtime_error("unclosed token\nat line 2"));
+                    },
+                    "data file 'a.scheme' could not be loaded: unclosed token at line 2"},
+        FailureCase{"TheTextureNamesTheFile",
+                    [](OrlithResourceProvider& p, rec::RecordingEngine&) {
+                        failWhileReading(p, "a.scheme",
+                                         std::runtime_error("OrlithTexture::loadFromMemory - Failed! "
+                                                            "data file 'a.scheme' could not be decoded."));
+                    },
+                    "data file 'a.scheme' could not be decoded."},
+        // A font file whose root is an <Imageset> loads as nothing; CEGUI
+        // says so after the file is back, naming no file.
+        FailureCase{"NullObjectAfterTheFileIsBack",
+                    [](OrlithResourceProvider& p, rec::RecordingEngine&) {
+                        readWithoutFault(p, "a.scheme");
+                        readWithoutFault(p, "b.font");
+                        throw CEGUI::NullObjectException("Attempt to access null object.");
+                    },
+                    "data file 'b.font' could not be loaded: Attempt to access null object."},
+        FailureCase{"NullRootWindowAfterTheFileIsBack",
+                    [](OrlithResourceProvider& p, rec::RecordingEngine&) {
+                        readWithoutFault(p, "b.font");
+                        throw CEGUI::InvalidRequestException("Can't add NULL to Element as a child!");
+                    },
+                    "data file 'b.font' could not be loaded: Can't add NULL to Element as a child!"},
+        // Anything else after every file is back is not a file's fault.
+        FailureCase{"OtherFailuresAfterTheFilesAreBack",
+                    [](OrlithResourceProvider& p, rec::RecordingEngine&) {
+                        readWithoutFault(p, "b.font");
+                        throw CEGUI::InvalidRequestException("Window 'Demo7' is not a FrameWindow");
+                    },
+                    "Window 'Demo7' is not a FrameWindow"}),
+    unit::caseName<FailureCase>);
 
 TEST_F(ResourceProviderTest, FileNamesAreOneLiteralName) {
     engine.serveFile("a.layout", "<a/>");
