@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -20,6 +21,9 @@ namespace {
 // engine alive (Xlib calls exit() when the display goes away) must not close
 // windows over a dead connection from a static destructor.
 Engine* theEngine = nullptr;
+
+// Frames a second while the window cannot be seen and the loop is unpaced.
+constexpr int kHiddenFrameRate = 60;
 
 #ifndef NDEBUG
 // Debug builds look for GL errors once a frame, so that the tests and a long
@@ -314,6 +318,11 @@ bool Engine::start() {
             setPrimaryText(scripted.primary->c_str());
         }
         clock_.tick();
+        // A minimised or hidden window is not drawn: its scenes are refused
+        // and nothing is presented, while the frame function keeps the
+        // game's clock and the render targets going.
+        const bool shown = window_.shown();
+        graphics_.setScreenShown(shown);
         bool stop = true;
         // The frame function is the game's: whatever it throws ends the loop
         // here rather than unwinding through a C interface.
@@ -330,14 +339,16 @@ bool Engine::start() {
 #ifndef NDEBUG
         reportGlErrors(frame);
 #endif
-        if (!settings_.screenshot.empty()) {
+        if (shown && !settings_.screenshot.empty()) {
             // Read before the swap: afterwards the back buffer is undefined.
             graphics_.readScreen(screenshot_);
             captured = true;
         }
-        window_.swap();
+        if (shown) {
+            window_.swap();
+        }
         const int rate = settings_.fps >= 0 ? settings_.fps : frameRate_;
-        if (rate <= 0) {
+        if (shown && rate <= 0) {
             // Unpaced runs are for measuring: llvmpipe and other deferred
             // drivers would otherwise report frames they have not drawn yet.
             graphics_.finish();
@@ -345,7 +356,16 @@ bool Engine::start() {
         if (stop || (settings_.frames > 0 && frame >= static_cast<std::uint64_t>(settings_.frames))) {
             break;
         }
-        clock_.pace(rate);
+        if (shown) {
+            clock_.pace(rate);
+        } else {
+            // Asleep until the next frame is due or an event comes (the
+            // window shown again, say), at the frame rate even when unpaced.
+            clock_.pace(rate > 0 ? rate : kHiddenFrameRate, [](std::uint64_t microseconds) {
+                const auto ms = static_cast<int>(std::min<std::uint64_t>((microseconds + 999) / 1000, 1000));
+                return SDL_WaitEventTimeout(nullptr, ms) == 1;
+            });
+        }
     }
     return !frameThrew &&
            (!captured || writeScreenshot(settings_.screenshot.c_str(), screenshot_, graphics_.screenWidth(),

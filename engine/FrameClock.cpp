@@ -43,6 +43,13 @@ float FrameClock::tick() {
 }
 
 void FrameClock::pace(int framesPerSecond) {
+    pace(framesPerSecond, [this](std::uint64_t us) {
+        sleep_(us);
+        return false;
+    });
+}
+
+void FrameClock::pace(int framesPerSecond, const Wait& wait) {
     pacedRate_ = framesPerSecond;
     std::uint64_t now = counter_();
     if (framesPerSecond <= 0) {
@@ -61,7 +68,9 @@ void FrameClock::pace(int framesPerSecond) {
     while (now < due_) {
         const std::uint64_t ticks = due_ - now;
         const std::uint64_t us = (ticks * 1000000 + frequency_ - 1) / frequency_;
-        sleep_(us);
+        if (wait(us)) {
+            return;
+        }
         now = counter_();
     }
 }

@@ -35,6 +35,11 @@ public:
     // by a shorter wait; after a stall of more than a frame the grid starts
     // afresh instead of rushing.
     void pace(int framesPerSecond);
+    // The same, waiting with `wait`, which may end early and then says
+    // whether something came that the next frame should see at once
+    // (true: the frame starts now, on the same grid).
+    using Wait = std::function<bool(std::uint64_t microseconds)>;
+    void pace(int framesPerSecond, const Wait& wait);
     // The rate the last pace() was given.
     int pacedRate() const { return pacedRate_; }
 

@@ -108,7 +108,7 @@ bool Graphics::beginScene(GlTexture* target) {
         return false;
     }
     // The window's scene is the outermost one; targets nest anywhere.
-    if (target == nullptr ? !scenes_.empty() : !target->isRenderTarget()) {
+    if (target == nullptr ? !scenes_.empty() || !screenShown_ : !target->isRenderTarget()) {
         return false;
     }
     scenes_.push(target, target != nullptr ? target->surface() : Surface{0, screenWidth_, screenHeight_});

@@ -78,6 +78,8 @@ public:
     // open with; then its live size.
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
+    // While the window cannot be seen, the screen's scene is refused.
+    void setScreenShown(bool shown) { screenShown_ = shown; }
     // The next screen scene covers the new size.
     void setScreenSize(int width, int height) {
         screenWidth_ = width;
@@ -119,6 +121,7 @@ private:
     int screenWidth_ = 800;
     int screenHeight_ = 600;
     bool initiated_ = false;
+    bool screenShown_ = true;
     bool linearFilter_ = false;
     bool sampleTargetCopies_ = false;
     int drawCalls_ = 0;

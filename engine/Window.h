@@ -36,6 +36,12 @@ public:
     // the new size. False after one line when it cannot.
     bool resized(int width, int height);
     void swap() { SDL_GL_SwapWindow(window_); }
+    // Neither minimised nor hidden (unmapped). A window covered by others
+    // still counts as shown: X11 does not tell.
+    bool shown() const {
+        return window_ != nullptr &&
+               (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+    }
 
 private:
     std::string title_;

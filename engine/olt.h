@@ -346,8 +346,10 @@ bool Clipboard_SetPrimaryText(const char* text);
 // any frame, and ending it returns drawing to the scene around it, with that
 // scene's clipping and transform. A scene starts with clipping off and the
 // identity transform. False for a texture that is not a render target or
-// is refused (see oltTexture), and for the screen inside another scene (it
-// is always the outermost). Scenes a frame leaves open end with the frame.
+// is refused (see oltTexture), for the screen inside another scene (it is
+// always the outermost), and for the screen while the window is minimised or
+// hidden: nothing is drawn on it then, though the frames go on. Scenes a
+// frame leaves open end with the frame.
 bool Graph_BeginScene(oltTexture* target);
 void Graph_EndScene();
 // Fills the whole current target, ignoring clipping, with an ARGB colour.

@@ -70,6 +70,33 @@ INSTANTIATE_TEST_SUITE_P(
         PaceCase{"Unpaced", 0, {10, 10}, {10, 20}}),
     [](const ::testing::TestParamInfo<PaceCase>& param) { return std::string(param.param.name); });
 
+// A hidden window's loop waits for events instead of sleeping: one that
+// comes starts the next frame at once, and the frames after stay on the grid.
+TEST(FrameClock, AWaitEndedByAnEventStartsTheFrameAndKeepsTheGrid) {
+    FakeTime time;
+    olt::FrameClock clock = time.clock();
+    clock.start();
+    std::vector<std::uint64_t> waits;  // microseconds
+    const auto wait = [&](std::uint64_t us) {
+        waits.push_back(us);
+        const std::uint64_t end = time.now + (us + 999) / 1000;
+        if (time.now < 20 && end > 20) {  // an event at 20 ms
+            time.now = 20;
+            return true;
+        }
+        time.now = end;
+        return false;
+    };
+    time.now = 5;
+    clock.pace(20, wait);
+    EXPECT_EQ(time.now, 20u);
+    time.now += 5;
+    clock.pace(20, wait);
+    EXPECT_EQ(time.now, 100u);
+    EXPECT_EQ(waits, (std::vector<std::uint64_t>{45000, 75000}));
+    EXPECT_TRUE(time.sleeps.empty()) << "the plain sleep was used";
+}
+
 TEST(FrameClock, DeltaIsSecondsBetweenTicks) {
     FakeTime time;
     olt::FrameClock clock = time.clock();

@@ -5,6 +5,8 @@
 
 #include "Engine.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -45,6 +47,36 @@ TEST_F(Loop, FramesSettingEndsTheLoopAndTheFrameFunctionCanEndItSooner) {
     frames = 0;
     EXPECT_TRUE(run([&] { return ++frames == 2; }));
     EXPECT_EQ(frames, 2);
+}
+
+// A window that cannot be seen is not drawn: its scene is refused and
+// nothing is presented, while the frame function and render targets go on,
+// paced even when the loop is unpaced. Shown again, it draws.
+TEST_F(Loop, AHiddenWindowIsNotDrawnWhileTheFramesGoOn) {
+    ASSERT_TRUE(startEngine(8, 4));
+    oltTexture* target = Texture_CreateRenderTarget(4, 4, false, false);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_TRUE(target && window);
+    std::vector<bool> began;
+    std::vector<int> pacedRates;
+    EXPECT_TRUE(run([&] {
+        const std::size_t frame = began.size() + 1;
+        pacedRates.push_back(Engine::instance()->clock().pacedRate());
+        began.push_back(Graph_BeginScene(nullptr));
+        if (began.back()) Graph_EndScene();
+        if (frame == 4) {
+            EXPECT_TRUE(Graph_BeginScene(target));
+            Graph_Clear(enginetest::kGreen);
+            Graph_EndScene();
+        }
+        if (frame == 2) SDL_HideWindow(window);
+        if (frame == 5) SDL_ShowWindow(window);
+        return frame == 6;
+    }));
+    EXPECT_EQ(began, (std::vector<bool>{true, true, false, false, false, true}));
+    EXPECT_EQ(pacedRates, (std::vector<int>{0, 0, 0, 60, 60, 60}));
+    EXPECT_EQ(enginetest::readTexture(target).at(1, 1), enginetest::kGreen);
+    target->release();
 }
 
 TEST_F(Loop, ScreenshotHoldsTheLastFrameAndItsPathIsPrinted) {
