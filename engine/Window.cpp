@@ -83,7 +83,7 @@ bool Window::open(int width, int height, int colourDepth) {
         return false;
     }
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-        endAtOnceWhenTheDisplayGoesAway(std::getenv("DISPLAY"));
+        endAtOnceOnDisplayErrors(std::getenv("DISPLAY"));
     }
     sdlStarted_ = true;
 

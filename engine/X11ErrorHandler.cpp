@@ -1,9 +1,11 @@
-// X11ErrorHandler.cpp - the X I/O error handler, set through dlsym so the
+// X11ErrorHandler.cpp - the X error handlers, set through dlsym so the
 // engine does not link libX11 itself.
 #include "X11ErrorHandler.h"
 
 #include "Printable.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -14,38 +16,71 @@ namespace olt {
 
 namespace {
 
-// Written before a display connection exists, so the handler below only
-// has to hand it to write(2).
+// Written before a display connection exists, so the handlers below only
+// have to hand them to write(2).
 char lostDisplayLine[512];
+char shownDisplayName[256];
+
+using GetErrorText = int (*)(Display*, int, char*, int);
+GetErrorText getErrorText = nullptr;
 
 // Xlib calls this when the connection to the X server breaks, and exit()s if
 // it returns; exit() would run static destructors and atexit handlers that
 // may talk to the dead server and hang. Nothing is left to save: one line,
 // then out.
-int onDisplayLost(void*) {
+int onDisplayLost(Display*) {
     const ssize_t written = ::write(STDERR_FILENO, lostDisplayLine, std::strlen(lostDisplayLine));
+    static_cast<void>(written);
+    ::_exit(1);
+}
+
+// Xlib's own handler prints six lines and exit()s on any refused request;
+// the engine cannot go on without the request either. Code that expects an
+// error (SDL and the GL driver probing what the server offers) sets a
+// handler of its own around the request, and this one is back after it.
+int onRequestRefused(Display* display, XErrorEvent* error) {
+    char text[160] = "";
+    if (getErrorText != nullptr) {
+        getErrorText(display, error->error_code, text, sizeof text);
+    }
+    const bool window = error->error_code == BadWindow || error->error_code == BadDrawable;
+    char line[768];
+    const int n = std::snprintf(
+        line, sizeof line,
+        "orlith: the display '%s' refused a request (%s, request %d.%d)%s; the program ends\n",
+        shownDisplayName, printable(text, 120).c_str(), error->request_code, error->minor_code,
+        window ? ": its window was destroyed by another program" : "");
+    const ssize_t written = ::write(STDERR_FILENO, line, n > 0 ? static_cast<std::size_t>(n) : 0);
     static_cast<void>(written);
     ::_exit(1);
 }
 
 }  // namespace
 
-// SDL loads libX11 itself; the handler is set in that same library, which
+// SDL loads libX11 itself; the handlers are set in that same library, which
 // every X connection of the process (SDL's and the GL driver's) shares.
-void endAtOnceWhenTheDisplayGoesAway(const char* display) {
+void endAtOnceOnDisplayErrors(const char* display) {
     void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (x11 == nullptr) {
         return;
     }
-    using Handler = int (*)(void*);
-    using SetHandler = Handler (*)(Handler);
-    const auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    const auto setIo = reinterpret_cast<SetIoHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    const auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+    getErrorText = reinterpret_cast<GetErrorText>(dlsym(x11, "XGetErrorText"));
+    std::snprintf(shownDisplayName, sizeof shownDisplayName, "%s",
+                  printable(display != nullptr ? display : "", 200).c_str());
     std::snprintf(lostDisplayLine, sizeof lostDisplayLine,
                   "orlith: lost the connection to the display '%s'; the program ends\n",
-                  printable(display != nullptr ? display : "", 200).c_str());
-    if (set != nullptr) {
-        set(&onDisplayLost);
+                  shownDisplayName);
+    if (setIo != nullptr) {
+        setIo(&onDisplayLost);
     }
+    if (set != nullptr) {
+        set(&onRequestRefused);
+    }
+    // libX11 stays loaded while SDL holds it: the handlers' addresses stay good.
     dlclose(x11);
 }
 

@@ -5,7 +5,10 @@
 # signals. Each time the demo must end at once with exactly one line on
 # stderr saying the display went away, and a failing status. (It used to
 # print Xlib's three lines and, now and then, hang at full CPU closing its
-# window over the dead connection.)
+# window over the dead connection.) Then another program destroys the
+# demo's window (xdotool windowclose): the server refuses the demo's next
+# request on it, and the demo must end the same way, status 1 and one line
+# saying so, where it used to print Xlib's six-line dump.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: lost_display_test.sh DEMO WORKDIR" >&2; exit 2; }
 demo=$(realpath "$1") workdir=$2
@@ -53,5 +56,40 @@ for attempt in "0 KILL" "0.3 TERM" "1 KILL" "0.1 TERM" "0.6 KILL"; do
     failed=1; continue
   fi
   echo "attempt '$attempt': ended with status $status and one line"
+done
+
+# delay after the window is up
+for delay in 0 0.5; do
+  rm -f displayfd && mkfifo displayfd
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>displayfd >xvfb.log 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 display <displayfd || { echo "Xvfb did not start" >&2; cat xvfb.log >&2; exit 1; }
+  DISPLAY=":$display" SDL_VIDEODRIVER=x11 "$demo" >demo.out 2>demo.err &
+  demo_pid=$!
+  wid=$(DISPLAY=":$display" timeout 60 xdotool search --sync --name "Orlith Game Engine" | head -n 1) || {
+    echo "window closed after $delay s: the demo's window did not appear" >&2; cat demo.err >&2; exit 1; }
+  sleep "$delay"
+  started=$(date +%s%N)
+  DISPLAY=":$display" xdotool windowclose "$wid"
+  for _ in $(seq 100); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$demo_pid" 2>/dev/null; then
+    echo "window closed after $delay s: the demo still runs 10 s later" >&2
+    failed=1
+  else
+    status=0; wait "$demo_pid" || status=$?
+    demo_pid=
+    ms=$((($(date +%s%N) - started) / 1000000))
+    line="orlith: the display ':$display' refused a request (*): its window was destroyed by another program; the program ends"
+    # shellcheck disable=SC2053 # the line is a pattern: the error's text and request vary
+    if [ "$status" -ne 1 ] || [ "$(wc -l <demo.err)" -ne 1 ] || [[ $(cat demo.err) != $line ]]; then
+      echo "window closed after $delay s: status $status, stderr:" >&2; cat demo.err >&2
+      failed=1
+    else
+      echo "window closed after $delay s: ended in $ms ms with status 1 and: $(cat demo.err)"
+    fi
+  fi
+  for pid in $demo_pid $xvfb_pid; do kill -9 "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  demo_pid= xvfb_pid=
 done
 exit "$failed"
