@@ -37,6 +37,19 @@ void reportGlErrors(std::uint64_t frame) {
 }
 #endif
 
+// Keeps a text SDL handed out in `kept` and frees SDL's: "" for none, and
+// after a line naming the call when memory runs out.
+const char* keepSdlText(char* text, std::string& kept, const char* function) {
+    kept.clear();
+    try {
+        kept = text != nullptr ? text : "";
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "orlith: %s: no memory for %zu bytes\n", function, std::strlen(text));
+    }
+    SDL_free(text);
+    return kept.c_str();
+}
+
 }  // namespace
 
 Engine* Engine::instance() {
@@ -158,17 +171,9 @@ void Engine::setTextInputRect(int x, int y, int width, int height) {
 }
 
 const char* Engine::clipboardText() {
-    clipboard_.clear();
     // SDL gives "" for no text and for a failure alike.
-    char* text = initiated_ ? SDL_GetClipboardText() : nullptr;
-    try {
-        clipboard_ = text != nullptr ? text : "";
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "orlith: Clipboard_GetText: no memory for %zu bytes\n",
-                     std::strlen(text));
-    }
-    SDL_free(text);
-    return clipboard_.c_str();
+    return keepSdlText(initiated_ ? SDL_GetClipboardText() : nullptr, clipboard_,
+                       "Clipboard_GetText");
 }
 
 bool Engine::setClipboardText(const char* text) {
@@ -194,16 +199,7 @@ const char* Engine::primaryText() {
     if (!initiated_ || !systemHasPrimary()) {
         return initiated_ ? ownPrimary_.c_str() : "";
     }
-    primary_.clear();
-    char* text = SDL_GetPrimarySelectionText();
-    try {
-        primary_ = text != nullptr ? text : "";
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "orlith: Clipboard_GetPrimaryText: no memory for %zu bytes\n",
-                     std::strlen(text));
-    }
-    SDL_free(text);
-    return primary_.c_str();
+    return keepSdlText(SDL_GetPrimarySelectionText(), primary_, "Clipboard_GetPrimaryText");
 }
 
 bool Engine::setPrimaryText(const char* text) {

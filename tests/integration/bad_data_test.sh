@@ -36,7 +36,8 @@ fi
 #   fixed seed), replace/FROM/TO (in the file's text), text/CONTENT (the
 #   whole file), tga/WIDTH/HEIGHT (a background of that size), image/KIND (a
 #   file of orlith-hostile-image), sparse/SIZE (a file of SIZE, e.g. 5G,
-#   that holds no data), loop (a symbolic link to itself); several joined
+#   that holds no data), loop (a symbolic link to itself), lines/COUNT/LINE
+#   (a file of COUNT such lines, e.g. an input script); several joined
 #   with "+" apply in turn, and so do these, for the run: env/VAR=VALUE,
 #   signal/NAME/SECONDS (sent that long after the start), fifo (the
 #   screenshot is a FIFO). "-" as the file: nothing is damaged.
@@ -102,6 +103,7 @@ layout-of-font-root        | layouts/Demo7Windows.layout | text/<?xml version="1
 scheme-in-a-symlink-loop   | schemes/TaharezLook.scheme | loop | TaharezLook.scheme
 layout-of-5-gib            | layouts/Demo7Windows.layout | sparse/5G | Demo7Windows.layout
 looknfeel-of-3-gib         | looknfeel/TaharezLook.looknfeel | sparse/3G | TaharezLook.looknfeel
+input-wheel-past-int       | layouts/wheel.input | lines/20000/wheel 1000+env/ORLITH_INPUT=datafiles/layouts/wheel.input | runs
 TABLE
 )
 
@@ -140,6 +142,11 @@ damage() {
     image/*) "$hostile_image" "${how#image/}" "$file" ;;
     sparse/*) truncate -s "${how#sparse/}" "$file" ;;
     loop) ln -s "$(basename "$file")" "$file" ;;
+    lines/*)
+      local count line
+      IFS=/ read -r _ count line <<<"$how"
+      yes "$line" | head -n "$count" >"$file" || true
+      ;;
     *) echo "unknown damage '$how'" >&2; return 1 ;;
   esac
   rm -f "$original"
