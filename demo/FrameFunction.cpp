@@ -16,27 +16,30 @@ namespace {
 std::unique_ptr<CEGUI::OrlithInput> input;  // what the bridge knows of held keys lasts a run
 std::exception_ptr pendingException;
 
-void pump() {
+void pump(bool drawing) {
     if (!input) input = std::make_unique<CEGUI::OrlithInput>();
     input->injectFrame();
-    CEGUI::System::getSingleton().renderAllGUIContexts();
+    if (drawing) CEGUI::System::getSingleton().renderAllGUIContexts();
 }
 
 }  // namespace
 
 bool frameFunction() {
-    if (!olt::Graph_BeginScene(nullptr)) return false;
-    olt::Graph_Clear(0xFF000000u);
+    // A window the engine does not draw (minimised) still hears the player:
+    // the releases of the focus it lost and the time must reach CEGUI, or
+    // Alt stays held in it after Alt+Tab.
+    const bool drawing = olt::Graph_BeginScene(nullptr);
+    if (drawing) olt::Graph_Clear(0xFF000000u);
     try {
-        pump();
+        pump(drawing);
     } catch (...) {
         // An exception must not unwind through the engine's loop; the entry
         // reports it after the loop has ended.
         pendingException = std::current_exception();
-        olt::Graph_EndScene();
+        if (drawing) olt::Graph_EndScene();
         return true;
     }
-    olt::Graph_EndScene();
+    if (drawing) olt::Graph_EndScene();
     return false;
 }
 

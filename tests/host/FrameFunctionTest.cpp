@@ -198,14 +198,28 @@ TEST_F(FrameTest, TimePulseAlsoStepsTheSystemsAnimations) {
     animations.destroyAnimation(animation);
 }
 
-TEST_F(FrameTest, FailedSceneSkipsTheWholeFrame) {
-    engine.failNext("Graph_BeginScene");
-    FrameInput in;
-    in.keysDown = {30};
-    in.text = "a";
+// A frame the engine does not draw (a minimised window) draws nothing, but
+// its input still reaches CEGUI: the releases of a lost focus, the time.
+TEST_F(FrameTest, AFailedSceneDrawsNothingButStillForwardsTheInput) {
+    FrameInput press;
+    press.keyDown(olt::OLT_KEY_LALT).keyDown(30);
+    frame(press);
+    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
+    ASSERT_TRUE(gui.getSystemKeys().isPressed(CEGUI::SystemKeys::Alt));
+    engine.clearLog();
 
-    EXPECT_FALSE(frame(in));
-    EXPECT_EQ(engine.log(), Strings{"Graph_BeginScene(null)"});
+    engine.failNext("Graph_BeginScene");
+    FrameInput minimised;
+    minimised.keyUp(30).keyUp(olt::OLT_KEY_LALT).focusLost();
+    EXPECT_FALSE(frame(minimised));
+    EXPECT_FALSE(gui.getSystemKeys().isPressed(CEGUI::SystemKeys::Alt)) << "Alt is not left held";
+    EXPECT_EQ(engine.logOf({"cegui:Key", "cegui:Updated"}),
+              (Strings{"cegui:Updated(0.016666668)", "cegui:KeyUp(30)",
+                       "cegui:KeyUp(" + std::to_string(CEGUI::Key::LeftAlt) + ")"}));
+    EXPECT_EQ(engine.count("Graph_Clear"), 0u);
+    EXPECT_EQ(engine.count("cegui:render"), 0u);
+    EXPECT_EQ(engine.count("Graph_EndScene"), 0u);
+    EXPECT_EQ(engine.sceneDepth(), 0);
 }
 
 struct WheelCase {
