@@ -31,10 +31,14 @@ void report(const char* function, const char* what) noexcept {
 // A call in the wrong order is said once per mistake while an engine lives
 // (or while none does), naming the first call that made it: a frame that
 // forgets its scene would otherwise say so sixty times a second.
-std::set<std::string> said;
+// Never destroyed: a game's own static destructor may still call the engine.
+std::set<std::string>& said() {
+    static auto* const mistakes = new std::set<std::string>;
+    return *mistakes;
+}
 
 void sayOnce(const char* function, const char* what) {
-    if (said.insert(what).second) {
+    if (said().insert(what).second) {
         report(function, what);
     }
 }
@@ -136,7 +140,7 @@ bool Engine_Create(int colourDepth) {
     return guarded("Engine_Create", false, [&] {
         const bool made = Engine::create(colourDepth);
         if (made) {
-            said.clear();  // a new engine hears of its own mistakes
+            said().clear();  // a new engine hears of its own mistakes
         }
         return made;
     });
@@ -151,7 +155,7 @@ void Engine_Release() {
             return;
         }
         Engine::destroy();
-        said.clear();
+        said().clear();
     });
 }
 
