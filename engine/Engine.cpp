@@ -84,7 +84,9 @@ void Engine::destroy() {
     theEngine = nullptr;
 }
 
-Engine::Engine(int colourDepth) : colourDepth_(colourDepth) {}
+Engine::Engine(int colourDepth) : colourDepth_(colourDepth) {
+    graphics_.useBudget(&budgets_.textureMemoryMb);
+}
 
 Engine::~Engine() {
     closeWindow();

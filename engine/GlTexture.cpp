@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace olt {
 
@@ -85,15 +86,26 @@ GLuint makeTexture(GlState& gl, int width, int height, const std::uint32_t* pixe
 
 }  // namespace
 
-bool GlTexture::create(const std::uint32_t* pixels) {
+namespace {
+
+std::string glFailure(int width, int height, GLenum error) {
+    char text[120];
+    std::snprintf(text, sizeof text, "the graphics driver could not make a %d x %d texture (%s)",
+                  width, height,
+                  error == GL_OUT_OF_MEMORY ? "out of memory" : "GL error");
+    return text + (error == GL_OUT_OF_MEMORY ? std::string() : " " + std::to_string(error));
+}
+
+}  // namespace
+
+bool GlTexture::create(const std::uint32_t* pixels, std::string& why) {
     GlState& gl = owner_.gl();
     while (glGetError() != GL_NO_ERROR) {
     }
     texture_ = makeTexture(gl, width_, height_, pixels);
     drawnTexture_ = sampledCopy_ ? makeTexture(gl, width_, height_, pixels) : texture_;
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
-        std::fprintf(stderr, "orlith: cannot make a %d x %d texture (GL error 0x%04X)\n", width_,
-                     height_, error);
+        why = glFailure(width_, height_, error);
         return false;
     }
     glGenFramebuffers(1, &framebuffer_);
@@ -101,10 +113,11 @@ bool GlTexture::create(const std::uint32_t* pixels) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, drawnTexture_, 0);
     if (const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         status != GL_FRAMEBUFFER_COMPLETE) {
-        std::fprintf(stderr,
-                     "orlith: a %d x %d texture cannot be drawn into or read (framebuffer status "
-                     "0x%04X)\n",
-                     width_, height_, status);
+        char text[120];
+        std::snprintf(text, sizeof text,
+                      "a %d x %d texture cannot be drawn into or read (framebuffer status 0x%04X)",
+                      width_, height_, status);
+        why = text;
         return false;
     }
     if (pixels == nullptr) {
@@ -112,8 +125,7 @@ bool GlTexture::create(const std::uint32_t* pixels) {
         markDrawn();
     }
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
-        std::fprintf(stderr, "orlith: cannot make a %d x %d texture (GL error 0x%04X)\n", width_,
-                     height_, error);
+        why = glFailure(width_, height_, error);
         return false;
     }
     opaque_ = !renderTarget_ && pixels != nullptr && allOpaque(pixels, width_, height_, width_);
@@ -214,6 +226,11 @@ void GlTexture::refreshSampledCopy() {
     glCopyImageSubData(drawnTexture_, GL_TEXTURE_2D, 0, 0, 0, 0, texture_, GL_TEXTURE_2D, 0, 0, 0,
                        0, width_, height_, 1);
     copyStale_ = false;
+}
+
+std::uint64_t GlTexture::bytesFor(int width, int height, bool keepsCopy) {
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 *
+           (keepsCopy ? 2 : 1);
 }
 
 void GlTexture::writeRows(int y, int count, const std::uint32_t* pixels) {

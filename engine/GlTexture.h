@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string>
 #include <vector>
 
 namespace olt {
@@ -31,9 +32,13 @@ public:
     GlTexture& operator=(const GlTexture&) = delete;
 
     // Makes the GL objects, filled from pixels (ARGB, top row first, width
-    // pixels a row) or cleared to transparent for null. False, after one
-    // line on stderr, when GL cannot.
-    bool create(const std::uint32_t* pixels);
+    // pixels a row) or cleared to transparent for null. False, with why in a
+    // few words, when GL cannot.
+    bool create(const std::uint32_t* pixels, std::string& why);
+    // What the GL objects of a texture of this size take: 4 bytes a texel,
+    // twice for a render target that keeps a copy.
+    static std::uint64_t bytesFor(int width, int height, bool keepsCopy);
+    std::uint64_t bytes() const { return bytesFor(width_, height_, sampledCopy_); }
 
     // Fills rows y .. y + count - 1 of a texture made without pixels, from
     // pixels (ARGB, rows packed), as a load does a band at a time. Bands

@@ -310,14 +310,44 @@ void Graphics::flushIfUses(const GlTexture* texture) {
 
 // ---------------------------------------------------------------- textures
 
+namespace {
+
+std::string mebibytes(std::uint64_t bytes) {
+    return std::to_string((bytes + (1u << 19)) >> 20) + " MiB";
+}
+
+}  // namespace
+
 GlTexture* Graphics::createTexture(int width, int height, const std::uint32_t* pixels,
                                    bool renderTarget, bool linear) {
-    if (!initiated_ || !textures_.fits(width, height, renderTarget)) {
+    lastError_.clear();
+    const std::string what = std::string(renderTarget ? "a render target" : "a texture") + " of " +
+                             std::to_string(width) + " x " + std::to_string(height);
+    if (!initiated_) {
+        lastError_ = "the engine is not initiated";
+        return nullptr;
+    }
+    if (!textures_.fits(width, height, renderTarget)) {
+        lastError_ = what + " pixels is " +
+                     (width <= 0 || height <= 0 ? std::string("empty")
+                                                : "larger than the driver makes (" +
+                                                      std::to_string(textures_.maxTextureSize()) +
+                                                      " pixels a side)");
+        return nullptr;
+    }
+    const std::uint64_t bytes =
+        GlTexture::bytesFor(width, height, renderTarget && sampleTargetCopies_);
+    const std::uint64_t budget =
+        textureBudgetMb_ != nullptr ? static_cast<std::uint64_t>(*textureBudgetMb_) << 20 : ~0ull;
+    if (bytes > budget - std::min(budget, textures_.bytes())) {
+        lastError_ = what + " (" + mebibytes(bytes) + ") would take the textures to " +
+                     mebibytes(textures_.bytes() + bytes) + ", past their budget of " +
+                     mebibytes(budget) + " (OLT_INT_TEXTURE_MEMORY_MB, ORLITH_TEXTURE_MEMORY_MB)";
         return nullptr;
     }
     auto texture =
         std::make_unique<GlTexture>(*this, width, height, renderTarget, linear, sampleTargetCopies_);
-    if (!texture->create(pixels)) {
+    if (!texture->create(pixels, lastError_)) {
         return nullptr;
     }
     return textures_.add(std::move(texture));

@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace olt {
@@ -86,9 +87,14 @@ public:
         screenHeight_ = height;
     }
 
-    // Null when the size is out of range or GL refuses; pixels as GlTexture::create.
+    // Null, with why in lastError(), when the size is out of range, the
+    // texture would take the textures past the budget (useBudget), or GL
+    // refuses; pixels as GlTexture::create.
     GlTexture* createTexture(int width, int height, const std::uint32_t* pixels,
                              bool renderTarget, bool linear);
+    const std::string& lastError() const { return lastError_; }
+    // The MiB every texture together may take, read at each creation.
+    void useBudget(const int* megabytes) { textureBudgetMb_ = megabytes; }
     void destroyTexture(GlTexture* texture);
     // The engine's texture behind a handle, or null for a pointer it did not
     // make or has released.
@@ -118,6 +124,8 @@ private:
     SceneStack scenes_;
     Queue queue_;
     TextureRegistry textures_;
+    const int* textureBudgetMb_ = nullptr;
+    std::string lastError_;
     int screenWidth_ = 800;
     int screenHeight_ = 600;
     bool initiated_ = false;

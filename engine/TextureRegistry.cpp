@@ -16,6 +16,7 @@ bool TextureRegistry::fits(int width, int height, bool renderTarget) const {
 GlTexture* TextureRegistry::add(std::unique_ptr<GlTexture> texture) {
     GlTexture* added = texture.get();
     textures_.emplace(added, std::move(texture));
+    bytes_ += added->bytes();
     return added;
 }
 
@@ -29,11 +30,18 @@ bool TextureRegistry::contains(const GlTexture* texture) const {
 }
 
 bool TextureRegistry::remove(const GlTexture* texture) {
-    return textures_.erase(texture) != 0;
+    const auto it = textures_.find(texture);
+    if (it == textures_.end()) {
+        return false;
+    }
+    bytes_ -= it->second->bytes();
+    textures_.erase(it);
+    return true;
 }
 
 void TextureRegistry::clear() {
     textures_.clear();
+    bytes_ = 0;
 }
 
 }  // namespace olt

@@ -1,9 +1,10 @@
 // TextureRegistry.h - the textures the engine made and has not released:
-// it owns them, says which sizes may be made, and tells its own from any
-// other pointer.
+// it owns them, says which sizes may be made, counts the memory they hold,
+// and tells its own from any other pointer.
 #ifndef ORLITH_TEXTURE_REGISTRY_H
 #define ORLITH_TEXTURE_REGISTRY_H
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -37,12 +38,15 @@ public:
     bool remove(const GlTexture* texture);
     // Destroys every texture.
     void clear();
+    // What the live textures' GL objects take (GlTexture::bytes).
+    std::uint64_t bytes() const { return bytes_; }
 
 private:
     // By handle: every call that takes one looks it up.
     std::unordered_map<const oltTexture*, std::unique_ptr<GlTexture>> textures_;
     int maxTextureSize_ = 0;
     int maxViewport_ = 0;
+    std::uint64_t bytes_ = 0;
 };
 
 }  // namespace olt

@@ -435,21 +435,33 @@ void Graph_RenderQuad(oltTexture* texture, float x, float y, float width, float 
 
 // ---------------------------------------------------------------- textures
 
+namespace {
+
+// A new texture, or null with why in loadError.
+GlTexture* created(Engine& e, int width, int height, bool renderTarget, bool linear) {
+    GlTexture* texture = e.graphics().createTexture(width, height, nullptr, renderTarget, linear);
+    if (texture == nullptr) {
+        loadError = e.graphics().lastError();
+    }
+    return texture;
+}
+
+}  // namespace
+
 oltTexture* Texture_Create(int width, int height) {
     return guarded("Texture_Create", static_cast<oltTexture*>(nullptr), [&]() -> oltTexture* {
+        loadError.clear();
         Engine* e = initiated("Texture_Create");
-        return e != nullptr ? e->graphics().createTexture(width, height, nullptr, false, false)
-                            : nullptr;
+        return e != nullptr ? created(*e, width, height, false, false) : nullptr;
     });
 }
 
 oltTexture* Texture_CreateRenderTarget(int width, int height, bool, bool linear) {
     return guarded("Texture_CreateRenderTarget", static_cast<oltTexture*>(nullptr),
                    [&]() -> oltTexture* {
+                       loadError.clear();
                        Engine* e = initiated("Texture_CreateRenderTarget");
-                       return e != nullptr ? e->graphics().createTexture(width, height, nullptr,
-                                                                         true, linear)
-                                           : nullptr;
+                       return e != nullptr ? created(*e, width, height, true, linear) : nullptr;
                    });
 }
 
@@ -471,8 +483,7 @@ public:
     bool start(int width, int height, std::string& why) override {
         texture_ = graphics_.createTexture(width, height, nullptr, false, false);
         if (texture_ == nullptr) {
-            why = "the graphics driver could not make a " + std::to_string(width) + " x " +
-                  std::to_string(height) + " texture";
+            why = graphics_.lastError();
             return false;
         }
         return true;

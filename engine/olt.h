@@ -381,7 +381,9 @@ void Graph_RenderQuad(oltTexture* texture, float x, float y, float width, float 
 // ---------------------------------------------------------------- textures
 
 // A zeroed (transparent black) texture; null when the size is not positive,
-// above the maximum, or the engine cannot make it.
+// above the maximum, would take every texture together past
+// OLT_INT_TEXTURE_MEMORY_MB, or the engine cannot make it
+// (Texture_GetLoadError says which).
 oltTexture* Texture_Create(int width, int height);
 // A texture that scenes can draw into, cleared to transparent. `mipmaps`
 // asks for mipmaps (not offered: ignored); `linear` asks for bilinear
@@ -399,9 +401,12 @@ oltTexture* Texture_Load(const char* data, std::uint32_t flags, std::uint32_t si
 // Texture_GetLoadError then say which file and why (the directories searched
 // for a missing one). Free it with release().
 oltTexture* Texture_LoadFile(const char* name);
-// Why the last Texture_Load or Texture_LoadFile gave null, in a few words
-// ("the PNG file is cut short"); "" after one that succeeded. Valid until
-// the next of them.
+// Why the last Texture_Load, Texture_LoadFile, Texture_Create or
+// Texture_CreateRenderTarget gave null, in a few words ("the PNG file is cut
+// short", "a render target of 16000 x 16000 (1953 MiB) would take the
+// textures to 2931 MiB, past their budget of 1024 MiB (...)"); "" after one
+// that succeeded. Valid until the next of them. Those calls print nothing
+// of their own (Texture_LoadFile excepted): whoever asked says it once.
 const char* Texture_GetLoadError();
 
 // ---------------------------------------------------------------- resources

@@ -38,6 +38,13 @@ constexpr int kLineBlitLockFailed = 196;
 // __FILE__ and __LINE__; the alias lets us give our own.
 using RendererError = RendererException;
 
+// Why the engine refused a texture, after the designed message: the engine
+// prints nothing of its own, so the exception is the one line there is.
+String engineReason(const String& name) {
+    const char* why = olt::Texture_GetLoadError();
+    return why[0] != '\0' ? " '" + name + "': " + String(why) + "." : String();
+}
+
 [[noreturn]] void fail(const String& message, int line, const String& function) {
     throw RendererError(message, kErrorFile, line, function);
 }
@@ -98,8 +105,8 @@ OrlithTexture::OrlithTexture(const String& name, const Sizef& size)
     : d_name(name), d_dataSize(size) {
     d_texture = olt::Texture_Create(wholePixels(size.d_width), wholePixels(size.d_height));
     if (!d_texture)
-        fail("OrlithTexture - Failed to create texture of specified size.", kLineCreateFailed,
-             CEGUI_FUNCTION_NAME);
+        fail("OrlithTexture - Failed to create texture of specified size." + engineReason(d_name),
+             kLineCreateFailed, CEGUI_FUNCTION_NAME);
     refreshCachedSizes();
 }
 
@@ -162,7 +169,8 @@ void OrlithTexture::loadFromMemory(const void* buffer, const Sizef& bufferSize,
     const int height = wholePixels(bufferSize.d_height);
     d_texture = olt::Texture_Create(width, height);
     if (!d_texture)
-        fail("OrlithTexture::loadFromMemory - Failed to create texture of specified size.",
+        fail("OrlithTexture::loadFromMemory - Failed to create texture of specified size." +
+                 engineReason(d_name),
              kLineRawCreateFailed, CEGUI_FUNCTION_NAME);
     refreshCachedSizes();
 

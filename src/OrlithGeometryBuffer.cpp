@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace CEGUI {
 
@@ -74,9 +75,12 @@ private:
 }  // namespace
 
 // Nothing is drawn until CEGUI gives a clipping region.
-OrlithGeometryBuffer::OrlithGeometryBuffer()
-    : d_clipRegion(0.0f, 0.0f, 0.0f, 0.0f), d_translation(0.0f, 0.0f, 0.0f),
-      d_pivot(0.0f, 0.0f, 0.0f) {}
+OrlithGeometryBuffer::OrlithGeometryBuffer(Budget* budget)
+    : d_budget(budget), d_clipRegion(0.0f, 0.0f, 0.0f, 0.0f), d_translation(0.0f, 0.0f, 0.0f),
+      d_pivot(0.0f, 0.0f, 0.0f) {
+    static Budget shared;
+    if (!d_budget) d_budget = &shared;
+}
 
 OrlithGeometryBuffer::~OrlithGeometryBuffer() = default;
 
@@ -146,6 +150,16 @@ void OrlithGeometryBuffer::setClippingRegion(const Rectf& region) { d_clipRegion
 void OrlithGeometryBuffer::appendVertex(const Vertex& vertex) { appendGeometry(&vertex, 1); }
 
 void OrlithGeometryBuffer::appendGeometry(const Vertex* const vertices, uint count) {
+    if (count > d_budget->maxVertices - std::min(d_vertices.size(), d_budget->maxVertices)) {
+        if (!d_budget->said) {
+            d_budget->said = true;
+            std::fprintf(stderr,
+                         "orlith: a geometry buffer reached its budget of %zu vertices; what CEGUI "
+                         "draws into it past that is dropped (OrlithRenderer::setGeometryBudget)\n",
+                         d_budget->maxVertices);
+        }
+        return;
+    }
     // A texture with nothing in it yet draws untextured, as no texture does.
     OrlithTexture* const texture =
         d_activeTexture && d_activeTexture->getOrlithTexture() ? d_activeTexture : nullptr;

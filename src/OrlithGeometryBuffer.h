@@ -4,6 +4,11 @@
 //
 // Nothing here throws of its own; what a render effect throws passes through
 // draw(), with the linear-filter state put back first.
+//
+// A buffer holds at most its budget of vertices (OrlithRenderer's
+// setGeometryBudget): a window of a billion pixels had CEGUI tile imagery
+// into one buffer up to 9.3 GB. Past it, appends are dropped whole, after
+// one line on stderr for the first buffer that reaches it.
 #ifndef CEGUI_ORLITH_GEOMETRY_BUFFER_H
 #define CEGUI_ORLITH_GEOMETRY_BUFFER_H
 
@@ -14,6 +19,7 @@
 #include <CEGUI/Vector.h>
 #include <orlith/olt.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace CEGUI {
@@ -22,7 +28,14 @@ class OrlithTexture;
 
 class OrlithGeometryBuffer : public GeometryBuffer {
 public:
-    OrlithGeometryBuffer();
+    // What buffers may hold, shared by a renderer's buffers.
+    struct Budget {
+        std::size_t maxVertices = 1000000;  // 24 MB of engine vertices
+        bool said = false;                  // the line was printed
+    };
+
+    // Without a budget, the default one every buffer of no renderer shares.
+    explicit OrlithGeometryBuffer(Budget* budget = nullptr);
     ~OrlithGeometryBuffer() override;
 
     // GeometryBuffer
@@ -71,6 +84,7 @@ private:
         bool clipped;
     };
 
+    Budget* d_budget;
     OrlithTexture* d_activeTexture = nullptr;
     std::vector<BatchInfo> d_batches;
     std::vector<olt::oltVertex> d_vertices;

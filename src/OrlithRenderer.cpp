@@ -139,8 +139,15 @@ bool OrlithRenderer::forgetEngineTexturesIfReleased() {
 
 RenderTarget& OrlithRenderer::getDefaultRenderTarget() { return *d_screenTarget; }
 
+void OrlithRenderer::setGeometryBudget(std::size_t vertices) {
+    d_geometryBudget.maxVertices = vertices;
+    d_geometryBudget.said = false;
+}
+
+std::size_t OrlithRenderer::getGeometryBudget() const { return d_geometryBudget.maxVertices; }
+
 GeometryBuffer& OrlithRenderer::createGeometryBuffer() {
-    auto buffer = std::make_unique<OrlithGeometryBuffer>();
+    auto buffer = std::make_unique<OrlithGeometryBuffer>(&d_geometryBudget);
     d_geometryBuffers.push_back(buffer.get());
     return *buffer.release();
 }

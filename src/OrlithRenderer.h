@@ -31,6 +31,7 @@
 #ifndef CEGUI_ORLITH_RENDERER_H
 #define CEGUI_ORLITH_RENDERER_H
 
+#include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
 #include <orlith/version.h>
 
 #include <CEGUI/Renderer.h>
@@ -39,6 +40,7 @@
 #include <CEGUI/Vector.h>
 #include <CEGUI/Version.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
@@ -123,6 +125,13 @@ public:
     uint getMaxTextureSize() const override;
     const String& getIdentifierString() const override;
 
+    // The vertices one geometry buffer may hold; 1,000,000 (24 MB) unless
+    // changed. Past it a buffer drops what CEGUI appends, after one line on
+    // stderr for the first buffer that reaches it: a window of a billion
+    // pixels would otherwise have its imagery tiled into gigabytes.
+    void setGeometryBudget(std::size_t vertices);
+    std::size_t getGeometryBudget() const;
+
 private:
     OrlithRenderer();
     // True, after one line and with every engine texture forgotten, when the
@@ -141,6 +150,7 @@ private:
     // Creation order; lookups compare addresses.
     std::vector<OrlithTextureTarget*> d_textureTargets;
     std::vector<OrlithGeometryBuffer*> d_geometryBuffers;
+    OrlithGeometryBuffer::Budget d_geometryBudget;
     std::vector<OrlithTexture*> d_textures;
     std::map<String, OrlithTexture*> d_texturesByName;
     uint d_maxTextureSize = 0;

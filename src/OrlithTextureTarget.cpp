@@ -12,6 +12,8 @@
 #include <CEGUI/Logger.h>
 #include <CEGUI/PropertyHelper.h>
 
+#include <cstdio>
+
 namespace CEGUI {
 
 template class OrlithRenderTarget<TextureTarget>;
@@ -122,14 +124,24 @@ void OrlithTextureTarget::abandonRenderTexture() {
 // (the size is above the maximum, or the driver is out of memory) leaves the
 // target as it was.
 bool OrlithTextureTarget::resizeRenderTexture() {
-    olt::oltTexture* const made = olt::Texture_CreateRenderTarget(
-        wholePixels(d_area.getWidth()), wholePixels(d_area.getHeight()), false, true);
+    const int width = wholePixels(d_area.getWidth()), height = wholePixels(d_area.getHeight());
+    olt::oltTexture* const made = olt::Texture_CreateRenderTarget(width, height, false, true);
     if (!made) {
-        if (Logger* log = Logger::getSingletonPtr())
-            log->logEvent("OrlithTextureTarget - the engine cannot make a render texture of " +
-                              PropertyHelper<Sizef>::toString(d_area.getSize()) +
-                              "; the target keeps its old size.",
-                          Warnings);
+        const String why = olt::Texture_GetLoadError();
+        const String line = "OrlithTextureTarget - the engine cannot make a render texture of " +
+                            PropertyHelper<Sizef>::toString(d_area.getSize()) +
+                            (why.empty() ? String() : " (" + why + ")") +
+                            "; the target keeps its old size.";
+        if (Logger* log = Logger::getSingletonPtr()) log->logEvent(line, Warnings);
+        // A budget's refusal is the player's business, said once a run (CEGUI
+        // asks again whenever the window changes); a size past the driver's
+        // largest goes to the log alone, as it always did.
+        const auto largest = static_cast<int>(d_owner.getMaxTextureSize());
+        static bool said = false;
+        if (!said && width <= largest && height <= largest) {
+            said = true;
+            std::fprintf(stderr, "orlith: %s\n", line.c_str());
+        }
         return false;
     }
     releaseRenderTexture();

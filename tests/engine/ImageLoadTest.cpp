@@ -94,6 +94,33 @@ TEST_F(ImageLoads, TheEnvironmentOverridesTheBudgetsAProgramSet) {
     EXPECT_EQ(load(flatTga(10, 10, enginetest::kRed, enginetest::kRed)), nullptr);
 }
 
+// Three windows of 16000 pixels took 6.1 GB in render targets; a font of
+// size 2000 glyph pages of 1 GiB each. Every texture together stays within
+// the budget, and a refusal says why without a line of the engine's own:
+// whoever asked says it once.
+TEST_F(ImageLoads, TexturesTogetherStayWithinTheMemoryBudget) {
+    System_SetState(OLT_INT_TEXTURE_MEMORY_MB, 1);
+    oltTexture* half = Texture_Create(512, 256);
+    oltTexture* otherHalf = Texture_Create(512, 256);
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(otherHalf, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Texture_Create(1, 1), nullptr);
+    EXPECT_EQ(std::string(Texture_GetLoadError()),
+              "a texture of 1 x 1 (0 MiB) would take the textures to 1 MiB, past their budget of "
+              "1 MiB (OLT_INT_TEXTURE_MEMORY_MB, ORLITH_TEXTURE_MEMORY_MB)");
+    EXPECT_EQ(Texture_CreateRenderTarget(16, 16, false, false), nullptr);
+    EXPECT_EQ(load(flatTga(16, 16, enginetest::kRed, enginetest::kRed)), nullptr);
+    EXPECT_NE(std::string(Texture_GetLoadError()).find("past their budget"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    half->release();
+    oltTexture* small = Texture_Create(1, 1);
+    ASSERT_NE(small, nullptr) << "a released texture gives its memory back";
+    EXPECT_STREQ(Texture_GetLoadError(), "");
+    small->release();
+    otherHalf->release();
+}
+
 // libjpeg only warns about a scan that repeats another and decodes each one
 // over the whole picture: 20,000 of them made a 240 KB file load for 82 s.
 TEST_F(ImageLoads, AProgressiveJpegStopsAtItsScanLimit) {

@@ -96,6 +96,9 @@ background-arithmetic-jpeg | imagesets/GPN-2000-001437.tga | image/jpeg-arithmet
 background-rle4-bmp        | imagesets/GPN-2000-001437.tga | image/bmp-rle4-16384 | GPN-2000-001437.tga
 background-bilevel-png     | imagesets/GPN-2000-001437.tga | image/png-bilevel-16384 | GPN-2000-001437.tga
 background-rgba-16384      | imagesets/GPN-2000-001437.tga | image/png-rgba-16384 | GPN-2000-001437.tga
+window-1e9-pixels-wide     | layouts/Demo7Windows.layout | replace/{{0.03,0},{0.04,0},{0.3675,0},{0.5866667,0}}/{{0,0},{0,0},{0,1000000000},{0,300}} | warns/geometry
+three-16000-pixel-windows  | layouts/Demo7Windows.layout | replace/{{0.03,0},{0.04,0},{0.3675,0},{0.5866667,0}}/{{0,0},{0,0},{0,16000},{0,16000}}+replace/{{0.3925,0},{0.04,0},{0.97,0},{0.56,0}}/{{0,0},{0,0},{0,16000},{0,16000}}+replace/{{0.03,0},{0.62,0},{0.565,0},{0.9333333,0}}/{{0,0},{0,0},{0,16000},{0,16000}} | warns/OLT_INT_TEXTURE_MEMORY_MB
+font-of-size-2000          | fonts/DejaVuSans-10.font | replace/size="10"/size="2000" | status/1/'DejaVuSans-10_auto_glyph_images
 layout-imports-itself      | layouts/Demo7Windows.layout | replace/<Window type="DefaultWindow" name="Demo7">/<Window type="DefaultWindow" name="Demo7"><LayoutImport filename="Demo7Windows.layout" \/> | Demo7Windows.layout
 font-of-imageset-root      | fonts/DejaVuSans-10.font | text/<?xml version="1.0" ?><Imageset version="2" name="Font" imagefile="TaharezLook.png" /> | DejaVuSans-10.font
 font-of-unknown-root       | fonts/DejaVuSans-10.font | text/<a><b/></a> | DejaVuSans-10.font

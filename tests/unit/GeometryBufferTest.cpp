@@ -449,4 +449,34 @@ TEST_F(GeometryBufferTest, ResetEmptiesTheGeometryAndKeepsTheSettings) {
     buffer.setRenderEffect(nullptr);
 }
 
+// A window of a billion pixels had CEGUI tile its imagery into one buffer
+// up to 9.3 GB. Past its budget a buffer drops whole appends, and the first
+// buffer of a renderer to reach it says so once.
+TEST_F(GeometryBufferTest, HoldsNoMoreThanItsBudgetAndSaysSoOnce) {
+    OrlithGeometryBuffer::Budget budget;
+    budget.maxVertices = 12;
+    OrlithGeometryBuffer first(&budget), second(&budget);
+    first.setClippingRegion(Rectf(0, 0, 10, 10));
+    const std::vector<Vertex> six(6, unit::vertex(0, 0));
+    testing::internal::CaptureStderr();
+    first.appendGeometry(six.data(), 6);
+    first.appendGeometry(six.data(), 6);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "at the budget, not past it";
+    testing::internal::CaptureStderr();
+    first.appendGeometry(six.data(), 6);
+    first.appendGeometry(six.data(), 1);
+    second.appendGeometry(six.data(), 6);
+    second.appendGeometry(six.data(), 6);
+    second.appendGeometry(six.data(), 6);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "orlith: a geometry buffer reached its budget of 12 vertices; what CEGUI draws into "
+              "it past that is dropped (OrlithRenderer::setGeometryBudget)\n");
+    EXPECT_EQ(first.getVertexCount(), 12u);
+    EXPECT_EQ(first.getBatchCount(), 1u);
+    EXPECT_EQ(second.getVertexCount(), 12u);
+    first.reset();
+    first.appendGeometry(six.data(), 6);
+    EXPECT_EQ(first.getVertexCount(), 6u) << "a reset buffer has its budget again";
+}
+
 }  // namespace

@@ -248,6 +248,21 @@ TEST_F(BootstrapTest, MakesTheSystemOverTheModuleAndTakesItAllDown) {
     EXPECT_THROW(OrlithRenderer::destroySystem(), CEGUI::InvalidRequestException);
 }
 
+TEST_F(BootstrapTest, GivesItsGeometryBudgetToEveryBufferItMakes) {
+    OrlithRenderer& renderer = OrlithRenderer::bootstrapSystem();
+    EXPECT_EQ(renderer.getGeometryBudget(), 1000000u);
+    renderer.setGeometryBudget(6);
+    CEGUI::GeometryBuffer& buffer = renderer.createGeometryBuffer();
+    const std::vector<CEGUI::Vertex> six(6, unit::vertex(0, 0));
+    testing::internal::CaptureStderr();
+    buffer.appendGeometry(six.data(), 6);
+    buffer.appendGeometry(six.data(), 6);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(buffer.getVertexCount(), 6u);
+    renderer.destroyGeometryBuffer(buffer);
+    OrlithRenderer::destroySystem();
+}
+
 // A program that let bootstrapSystem make the provider turns what a load
 // throws into one line naming the file, through one call and no cast.
 TEST_F(BootstrapTest, DescribesAFailedLoadThroughTheSystemsProvider) {
