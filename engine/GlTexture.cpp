@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace olt {
 
@@ -74,6 +75,25 @@ GlTexture::~GlTexture() {
 
 namespace {
 
+// Fills the bound texture with transparent black, in strips of at most
+// about a MiB. False, with nothing written, without the memory for a strip.
+bool uploadTransparent(int width, int height) {
+    const int rows = std::clamp((1 << 18) / std::max(width, 1), 1, height);
+    std::vector<std::uint32_t> zeros;
+    try {
+        zeros.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows), 0u);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (int y = 0; y < height; y += rows) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(rows, height - y), kFormat, kType,
+                        zeros.data());
+    }
+    return true;
+}
+
 GLuint makeTexture(GlState& gl, int width, int height, const std::uint32_t* pixels) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -120,8 +140,17 @@ bool GlTexture::create(const std::uint32_t* pixels, std::string& why) {
         why = text;
         return false;
     }
+    // A plain texture starts transparent from an upload rather than a clear
+    // through its framebuffer: llvmpipe keeps a framebuffer that a finished
+    // scene drew into referenced, and flushes the scene it is building each
+    // time a texture so referenced is bound for sampling. A font's glyph
+    // texture, made in the middle of a frame, cost a second pass of its
+    // threads in every frame that drew text.
     if (pixels == nullptr) {
-        owner_.clearNow(surface(), 0);
+        gl.bindTexture(texture_);
+        if (renderTarget_ || !uploadTransparent(width_, height_)) {
+            owner_.clearNow(surface(), 0);
+        }
         markDrawn();
     }
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
