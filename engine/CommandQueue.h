@@ -7,8 +7,10 @@
 // a draw joins the last command of its state when every command after that
 // one lies elsewhere on the surface; a clear is dropped when an opaque draw
 // then covers the whole surface; a flush for one surface may leave other
-// surfaces' clears queued. Textures are only compared by address here,
-// which is why the queue is a template over their type.
+// surfaces' clears queued; a target's scene that repeats the commands that
+// made what it holds is not sent at all. Textures are compared by address,
+// and asked only for contentVersion(), a number that changes whenever
+// their pixels may have, which is why the queue is a template over their type.
 #ifndef ORLITH_COMMAND_QUEUE_H
 #define ORLITH_COMMAND_QUEUE_H
 
@@ -19,9 +21,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace olt {
@@ -98,15 +102,28 @@ public:
     void flush(Send&& send);
     // A target's scene ended. When it drew, its commands are sent (and the
     // rest too unless they can wait) and true comes back; a scene that only
-    // cleared waits for the drawing that follows into the same target.
+    // cleared waits for the drawing that follows into the same target. A
+    // scene that clears the target and then repeats the draws that made
+    // what it holds, over the same pixels of the same textures, is dropped
+    // instead: nothing is sent and false comes back. CEGUI redraws a cached
+    // window whenever it is invalidated, changed or not.
     template <typename Send>
-    bool targetFinished(const Surface& surface, Send&& send) {
+    bool targetFinished(const Surface& surface, Texture* target, Send&& send) {
         if (!drawsInto(surface)) {
             return false;
         }
+        if (target != nullptr && repeatsWhatItHolds(surface, *target)) {
+            dropSurface(surface);
+            return false;
+        }
         flushSurface(surface, send);
+        if (target != nullptr) {
+            keepRecipe(*target);
+        }
         return true;
     }
+    // The texture goes away: what made its pixels is forgotten.
+    void forget(const Texture* texture) { recipes_.erase(texture); }
 
     // Forgets everything queued.
     void discard() {
@@ -132,7 +149,36 @@ private:
     };
     static constexpr std::size_t kNoSpan = ~std::size_t{0};
 
+    // What one command did to a target, as far as its pixels go.
+    struct Step {
+        bool clear;
+        std::uint32_t argb;
+        DrawState state;
+        std::size_t count;
+        const Texture* sampled;
+        std::uint64_t sampledVersion;
+        bool operator==(const Step& o) const {
+            return clear == o.clear && argb == o.argb && state == o.state && count == o.count &&
+                   sampled == o.sampled && sampledVersion == o.sampledVersion;
+        }
+    };
+    // The commands that made a target's pixels, from a clear of all of them,
+    // their vertices, and the target's content version they left.
+    struct Recipe {
+        std::vector<Step> steps;
+        std::vector<GpuVertex> vertices;
+        std::uint64_t result = 0;
+        bool usable = false;
+    };
+
     void appendSpan(Command& command, const Span& vertices);
+    // Gathers the surface's queued commands into candidate_; true when they
+    // are the target's recipe and the target holds what that left.
+    bool repeatsWhatItHolds(const Surface& surface, const Texture& target);
+    // Takes candidate_ as the target's recipe, now that it was sent.
+    void keepRecipe(const Texture& target);
+    // Forgets the surface's queued commands.
+    void dropSurface(const Surface& surface);
     bool overlaps(const Command& command, const Span& vertices) const;
     // Sends the surface's commands, and the rest too unless they can wait.
     template <typename Send>
@@ -153,6 +199,8 @@ private:
     bool reordered_ = false;
     std::unique_ptr<GpuVertex[]> staged_;
     std::size_t stagedCapacity_ = 0;
+    std::unordered_map<const Texture*, Recipe> recipes_;
+    Recipe candidate_;
 };
 
 template <typename Texture>
@@ -254,6 +302,79 @@ bool CommandQueue<Texture>::overlaps(const Command& command, const Span& b) cons
         }
     }
     return false;
+}
+
+template <typename Texture>
+bool CommandQueue<Texture>::repeatsWhatItHolds(const Surface& surface, const Texture& target) {
+    candidate_.steps.clear();
+    candidate_.vertices.clear();
+    // Only a scene that starts from a clear makes pixels of its commands
+    // alone; one that samples a texture still being drawn into, or the
+    // target itself, depends on more.
+    candidate_.usable = true;
+    for (const Command& c : commands_) {
+        if (c.state.surface != surface) {
+            continue;
+        }
+        if (candidate_.steps.empty() && !c.clear) {
+            candidate_.usable = false;
+        }
+        if (c.sampled != nullptr &&
+            (c.sampled == &target ||
+             std::any_of(commands_.begin(), commands_.end(),
+                         [&c](const Command& d) { return d.target == c.sampled; }))) {
+            candidate_.usable = false;
+        }
+        candidate_.steps.push_back(Step{c.clear, c.clear ? c.argb : 0u, c.state, c.count, c.sampled,
+                                        c.sampled != nullptr ? c.sampled->contentVersion() : 0u});
+        for (std::size_t i = c.clear ? kNoSpan : c.firstSpan; i != kNoSpan; i = spans_[i].next) {
+            const Span& span = spans_[i];
+            candidate_.vertices.insert(candidate_.vertices.end(), vertices_.get() + span.first,
+                                       vertices_.get() + span.first + span.count);
+        }
+    }
+    const auto it = recipes_.find(&target);
+    return candidate_.usable && it != recipes_.end() && it->second.usable &&
+           it->second.result == target.contentVersion() && it->second.steps == candidate_.steps &&
+           it->second.vertices.size() == candidate_.vertices.size() &&
+           std::memcmp(it->second.vertices.data(), candidate_.vertices.data(),
+                       candidate_.vertices.size() * sizeof(GpuVertex)) == 0;
+}
+
+template <typename Texture>
+void CommandQueue<Texture>::keepRecipe(const Texture& target) {
+    if (!candidate_.usable) {
+        recipes_.erase(&target);
+        return;
+    }
+    Recipe& kept = recipes_[&target];
+    kept.steps.swap(candidate_.steps);
+    kept.vertices.swap(candidate_.vertices);
+    kept.result = target.contentVersion();
+    kept.usable = true;
+}
+
+template <typename Texture>
+void CommandQueue<Texture>::dropSurface(const Surface& surface) {
+    // The dropped vertices are given back when nothing kept lies after them.
+    std::size_t firstDropped = vertexCount_, keptEnd = 0;
+    for (const Command& c : commands_) {
+        for (std::size_t i = c.clear ? kNoSpan : c.firstSpan; i != kNoSpan; i = spans_[i].next) {
+            if (c.state.surface == surface) {
+                firstDropped = std::min(firstDropped, spans_[i].first);
+            } else {
+                keptEnd = std::max(keptEnd, spans_[i].first + spans_[i].count);
+            }
+        }
+    }
+    commands_.erase(std::remove_if(commands_.begin(), commands_.end(),
+                                   [&surface](const Command& c) { return c.state.surface == surface; }),
+                    commands_.end());
+    if (commands_.empty()) {
+        discard();
+    } else if (keptEnd <= firstDropped) {
+        vertexCount_ = std::min(vertexCount_, firstDropped);
+    }
 }
 
 template <typename Texture>

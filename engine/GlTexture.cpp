@@ -22,6 +22,13 @@ constexpr GLenum kType = GL_UNSIGNED_INT_8_8_8_8_REV;
 // and blends them on its direct paths instead of converting every texel.
 constexpr GLint kInternalFormat = GL_RGBA;
 
+// One count for every texture: a texture made where a released one was
+// never takes its versions.
+std::uint64_t nextContentVersion() {
+    static std::uint64_t versions = 0;
+    return ++versions;
+}
+
 // Rows `width` pixels long, `stride` pixels apart.
 bool allOpaque(const std::uint32_t* pixels, int width, int height, int stride) {
     for (int y = 0; y < height; ++y) {
@@ -120,6 +127,7 @@ std::string glFailure(int width, int height, GLenum error) {
 
 bool GlTexture::create(const std::uint32_t* pixels, std::string& why) {
     GlState& gl = owner_.gl();
+    contentVersion_ = nextContentVersion();
     while (glGetError() != GL_NO_ERROR) {
     }
     texture_ = makeTexture(gl, width_, height_, pixels);
@@ -246,6 +254,11 @@ bool GlTexture::sameAlongColumns(int x0, int y0, int x1, int y1) const {
         }
     }
     return true;
+}
+
+void GlTexture::markDrawn() {
+    copyStale_ = drawnTexture_ != texture_;
+    contentVersion_ = nextContentVersion();
 }
 
 void GlTexture::refreshSampledCopy() {

@@ -57,8 +57,12 @@ public:
     GLuint texture() const { return texture_; }
     // Brings the sampled copy up to date, in GL's order of commands.
     void refreshSampledCopy();
-    // The framebuffer was drawn into (or cleared): the copy is out of date.
-    void markDrawn() { copyStale_ = drawnTexture_ != texture_; }
+    // The framebuffer was drawn into (or cleared), or texels were written:
+    // the copy is out of date, and the content version changes.
+    void markDrawn();
+    // A number that changes whenever the pixels may have, and that no other
+    // texture, earlier or later, ever has.
+    std::uint64_t contentVersion() const { return contentVersion_; }
     GLuint framebuffer() const { return framebuffer_; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -84,6 +88,7 @@ private:
     GLuint framebuffer_ = 0;
     bool sampledCopy_;
     bool copyStale_ = false;
+    std::uint64_t contentVersion_ = 0;
     int width_;
     int height_;
     bool renderTarget_;

@@ -124,10 +124,9 @@ void Graphics::endScene() {
     // target while the game prepares what comes next.
     const Scene& scene = scenes_.top();
     if (scene.target != nullptr &&
-        queue_.targetFinished(scene.surface, [this](const GpuVertex* v, std::size_t n,
-                                                    const std::vector<Queue::Command>& c) {
-            send(v, n, c);
-        })) {
+        queue_.targetFinished(scene.surface, scene.target,
+                              [this](const GpuVertex* v, std::size_t n,
+                                     const std::vector<Queue::Command>& c) { send(v, n, c); })) {
         glFlush();
     }
     scenes_.pop();
@@ -358,6 +357,7 @@ void Graphics::destroyTexture(GlTexture* texture) {
         return;
     }
     flushIfUses(texture);
+    queue_.forget(texture);
     scenes_.targetReleased(texture);
     textures_.remove(texture);
 }

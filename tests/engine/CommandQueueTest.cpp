@@ -24,10 +24,14 @@ using Row = std::array<std::uint32_t, kWidth>;
 constexpr std::uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u,
                         kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u;
 
-// Stands in for a texture: the queue only compares their addresses.
+// Stands in for a texture: the queue compares their addresses and asks for
+// their content version, which the model of GL changes as it draws.
 struct Target {
     Surface surface;
+    std::uint64_t version = 0;
+    std::uint64_t contentVersion() const { return version; }
 };
+std::uint64_t versions = 0;
 using Queue = CommandQueue<Target>;
 
 // Surfaces by framebuffer name: 0 the window, 1 to 3 the targets A to C.
@@ -51,6 +55,7 @@ struct Gl {
     std::map<GlName, Row> rows{{W, Row{}}, {A, Row{}}, {B, Row{}}, {C, Row{}}};
     int clears = 0;
     int draws = 0;
+    std::map<GlName, int> commandsInto;
 
     void fill(GlName s, int x0, int x1, std::uint32_t colour, int source) {
         for (int x = x0; x < x1; ++x) {
@@ -62,6 +67,10 @@ struct Gl {
     void run(const GpuVertex* v, std::size_t, const std::vector<Queue::Command>& commands) {
         for (const Queue::Command& c : commands) {
             const GlName s = c.state.surface.framebuffer;
+            if (c.target != nullptr) {
+                c.target->version = ++versions;
+            }
+            ++commandsInto[s];
             if (c.clear) {
                 fill(s, 0, kWidth, c.argb, -1);
                 ++clears;
@@ -99,7 +108,7 @@ struct Queued {
                                  const std::vector<Queue::Command>& c) { gl.run(v, n, c); };
         switch (op.kind) {
         case Op::Clear: queue.clear(surface, target(op.surface), op.colour); break;
-        case Op::EndScene: queue.targetFinished(surface, send); break;
+        case Op::EndScene: queue.targetFinished(surface, target(op.surface), send); break;
         case Op::Draw: {
             GpuVertex* v = queue.reserve(6);
             ASSERT_NE(v, nullptr);
@@ -227,5 +236,93 @@ INSTANTIATE_TEST_SUITE_P(
                   {paint(W, 0, 1, kRed), copy(W, 1, 3, B), paint(W, 4, 5, kGreen), paint(W, 2, 4, kBlue)},
                   Row{kRed, kYellow, kBlue, kBlue, kGreen}, 0, 3}),
     [](const ::testing::TestParamInfo<OrderCase>& param) { return std::string(param.param.name); });
+
+// ---- scenes that repeat what a target holds
+
+// Frames of the same calls; between the last two, a target may be written
+// by other means (as a lock and unlock would).
+struct RepeatCase {
+    const char* name;
+    std::vector<Op> first, last;  // the last frame, and every earlier one
+    bool writtenBetween;          // A's pixels are replaced before the last frame
+    int sentIntoA;                // commands sent into A in the last frame
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* out) { *out << c.name; }
+
+class Repeats : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(Repeats, AreNotSentWhenTheyWouldChangeNoPixel) {
+    const RepeatCase& c = GetParam();
+    Gl direct;
+    Queued queued;
+    for (Gl* gl : {&direct, &queued.gl}) {
+        gl->rows[W].fill(kBlack);
+        gl->rows[A].fill(kRed);
+        gl->rows[B].fill(kYellow);
+    }
+    const auto frame = [&](const std::vector<Op>& ops) {
+        queued.gl.commandsInto.clear();
+        for (const Op& op : ops) {
+            if (op.kind == Op::Clear) direct.fill(op.surface, 0, kWidth, op.colour, -1);
+            if (op.kind == Op::Draw) direct.fill(op.surface, op.x0, op.x1, op.colour, op.source);
+            queued.apply(op);
+        }
+        queued.queue.flush([&](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& cs) {
+            queued.gl.run(v, n, cs);
+        });
+        for (GlName s : {W, A, B}) {
+            EXPECT_EQ(queued.gl.rows[s], direct.rows[s])
+                << "surface " << s << ":" << hex(queued.gl.rows[s]) << ", expected" << hex(direct.rows[s]);
+        }
+    };
+    frame(c.first);
+    frame(c.first);
+    if (c.writtenBetween) {
+        for (Gl* gl : {&direct, &queued.gl}) gl->rows[A].fill(kYellow);
+        queued.targets[A].version = ++versions;
+    }
+    frame(c.last);
+    EXPECT_EQ(queued.gl.commandsInto[A], c.sentIntoA);
+    EXPECT_TRUE(queued.queue.empty());
+}
+
+const std::vector<Op> kWindowOfA{clear(A, kBlue), paint(A, 1, 3, kGreen), end(A), copy(W, 0, kWidth, A)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, Repeats,
+    ::testing::Values(
+        RepeatCase{"TheSameSceneAgain", kWindowOfA, kWindowOfA, false, 0},
+        RepeatCase{"ADrawChanged", kWindowOfA,
+                   {clear(A, kBlue), paint(A, 1, 3, kYellow), end(A), copy(W, 0, kWidth, A)}, false, 2},
+        RepeatCase{"TheClearChanged", kWindowOfA,
+                   {clear(A, kGreen), paint(A, 1, 3, kGreen), end(A), copy(W, 0, kWidth, A)}, false, 2},
+        RepeatCase{"ADrawMore", kWindowOfA,
+                   {clear(A, kBlue), paint(A, 1, 3, kGreen), paint(A, 4, 5, kGreen), end(A),
+                    copy(W, 0, kWidth, A)},
+                   false, 2},
+        RepeatCase{"TheTargetWasWrittenBetween", kWindowOfA, kWindowOfA, true, 2},
+        // Without a clear first the pixels depend on what was there.
+        RepeatCase{"NoClearFirst", {paint(A, 1, 3, kGreen), end(A), copy(W, 0, kWidth, A)},
+                   {paint(A, 1, 3, kGreen), end(A), copy(W, 0, kWidth, A)}, false, 1},
+        // A samples B, which changes in the last frame (and, before it, stays).
+        RepeatCase{"ASampledTextureChanged",
+                   {clear(B, kRed), end(B), clear(A, kBlue), copy(A, 0, 2, B), end(A),
+                    copy(W, 0, kWidth, A)},
+                   {clear(B, kGreen), end(B), clear(A, kBlue), copy(A, 0, 2, B), end(A),
+                    copy(W, 0, kWidth, A)},
+                   false, 2},
+        RepeatCase{"ASampledTextureStayed",
+                   {clear(B, kRed), paint(B, 0, 1, kGreen), end(B), clear(A, kBlue), copy(A, 0, 2, B),
+                    end(A), copy(W, 0, kWidth, A)},
+                   {clear(B, kRed), paint(B, 0, 1, kGreen), end(B), clear(A, kBlue), copy(A, 0, 2, B),
+                    end(A), copy(W, 0, kWidth, A)},
+                   false, 0},
+        // A's drawing samples B while B's own drawing is still queued.
+        RepeatCase{"ASampledTextureStillQueued",
+                   {clear(B, kRed), clear(A, kBlue), copy(A, 0, 2, B), end(A), copy(W, 0, kWidth, A)},
+                   {clear(B, kRed), clear(A, kBlue), copy(A, 0, 2, B), end(A), copy(W, 0, kWidth, A)},
+                   false, 2}),
+    [](const ::testing::TestParamInfo<RepeatCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

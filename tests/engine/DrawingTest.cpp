@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 using namespace olt;
@@ -557,6 +558,42 @@ TEST_F(Drawing, QueuedDrawsSeeATextureAsItWasBeforeALockChangesIt) {
     EXPECT_EQ(p.at(5, 1), kGreen);
     EXPECT_EQ(p.at(9, 1), kGreen);
 }
+
+// A target's scene that repeats the one before it is not sent again; what
+// was written between the two, into the texture it samples or into the
+// target itself, must still show.
+struct RepeatCase {
+    const char* name;
+    bool writeSampled, writeTarget;
+    std::uint32_t sampledPixel, clearedPixel;  // at (1, 1) and (10, 10) after
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* out) { *out << c.name; }
+
+class RepeatedScenes : public Drawing, public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatedScenes, ShowWhatWasWrittenBetween) {
+    const RepeatCase& c = GetParam();
+    oltTexture* texture = Texture_Create(1, 1);
+    ASSERT_NE(texture, nullptr);
+    writeTexture(texture, {kRed});
+    const auto scene = [texture] { draw(quad(0, 0, 4, 4, kWhite), texture); };
+    drawOn(kBlack, scene);
+    drawOn(kBlack, scene);
+    if (c.writeSampled) writeTexture(texture, {kGreen});
+    if (c.writeTarget) writeTexture(target_, std::vector<std::uint32_t>(16 * 16, kBlue));
+    const Pixels p = drawOn(kBlack, scene);
+    EXPECT_EQ(hex(p.at(1, 1)), hex(c.sampledPixel));
+    EXPECT_EQ(hex(p.at(10, 10)), hex(c.clearedPixel));
+    texture->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawing, RepeatedScenes,
+    ::testing::Values(RepeatCase{"NothingWritten", false, false, kRed, kBlack},
+                      RepeatCase{"TheSampledTextureWritten", true, false, kGreen, kBlack},
+                      RepeatCase{"TheTargetWritten", false, true, kRed, kBlack}),
+    enginetest::CaseName());
 
 // ---- bilinear sampling skipped only where it would mix equal texels
 
