@@ -556,7 +556,7 @@ TEST_F(FrameTest, ExceptionEndsTheSceneAndStopsTheLoop) {
 // The frame pump's order of old, reading the per-frame calls: the time, the
 // pointer, the wheel, each button down then up, each key down, its repeats
 // and up, then the text.
-bool partOrderFrame() {
+bool perKeyOrderFrame() {
     olt::Graph_BeginScene(nullptr);
     olt::Graph_Clear(0xFF000000u);
     CEGUI::System& system = CEGUI::System::getSingleton();
@@ -618,7 +618,7 @@ protected:
 // With one event in a frame, the bridge injects exactly what the old order
 // injected: the same CEGUI events, in the same order, with the same values.
 TEST_P(OneEventTest, InjectsWhatTheOldOrderInjects) {
-    const Strings old = heard(partOrderFrame);
+    const Strings old = heard(perKeyOrderFrame);
     const Strings now = heard(frameFunction);
     EXPECT_EQ(lines(now), lines(old));
     EXPECT_GE(now.size(), 2u) << "at least the time pulse and the drawing";
@@ -652,6 +652,7 @@ struct BurstCase {
     std::string before;  // the edit box's text, the caret at its end
     rec::Steps steps;
     std::string after;   // what the edit box then holds
+    std::string windowAt = "400,100";  // the frame window's top left then
 };
 void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
 
@@ -728,7 +729,7 @@ TEST_P(BurstTest, OneEventAFrameAndAllInOneFrameAreTheSame) {
     const Strings burst = play(false);
     EXPECT_EQ(lines(burst), lines(slow));
     ASSERT_FALSE(burst.empty());
-    EXPECT_EQ(burst.back().substr(0, burst.back().find(", window")), "text '" + GetParam().after + "'");
+    EXPECT_EQ(burst.back(), "text '" + GetParam().after + "', window at " + GetParam().windowAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -757,7 +758,14 @@ INSTANTIATE_TEST_SUITE_P(
         BurstCase{"two_clicks_then_a_key", "abc",
                   clickAt(boxRight - 5, boxMiddle) + clickAt(boxLeft + 4, boxMiddle) + keys("z"),
                   "zabc"},
-        BurstCase{"drag_then_type", "", drag(titleX, titleY, 50, 30) + keys("q"), ""},
+        BurstCase{"double_click_then_a_key", "abc def",
+                  clickAt(boxLeft + 4, boxMiddle) + clickAt(boxLeft + 4, boxMiddle) + keys("z"),
+                  "zdef"},
+        BurstCase{"drag_then_type", "", drag(titleX, titleY, 50, 30) + keys("q"), "", "450,130"},
+        BurstCase{"a_drag_and_two_clicks", "abc",
+                  drag(titleX, titleY, -20, 40) + clickAt(boxRight - 5, boxMiddle) +
+                      clickAt(boxLeft + 4, boxMiddle) + keys("z"),
+                  "zabc", "380,140"},
         BurstCase{"text_between_keys", "", text("a") + keys("Left") + text("b"), "ba"}),
     [](const ::testing::TestParamInfo<BurstCase>& param) { return std::string(param.param.name); });
 
