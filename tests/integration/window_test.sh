@@ -384,6 +384,7 @@ bursts() { # RATE
 a b BackSpace c Left x|axc
 h e l l o BackSpace BackSpace BackSpace|he
 a b c shift+Home BackSpace z|z
+a b c d e f g h i j k l BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace|ab
 BURSTS
 }
 
