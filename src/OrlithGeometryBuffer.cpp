@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 namespace CEGUI {
 
@@ -186,11 +187,37 @@ void OrlithGeometryBuffer::setActiveTexture(Texture* texture) {
 }
 
 // The storage stays: CEGUI refills a buffer with about as much each time it
-// redraws a window, which then allocates nothing.
+// redraws a window, which then allocates nothing. Storage that fills have
+// long stopped needing goes back (trimStorage).
 void OrlithGeometryBuffer::reset() {
+    trimStorage();
     d_batches.clear();
     d_vertices.clear();
     d_activeTexture = nullptr;
+}
+
+void OrlithGeometryBuffer::trimStorage() {
+    constexpr std::size_t kKeptVertices = 4096;
+    constexpr unsigned kFillsBeforeTrimming = 8;
+    const std::size_t used = d_vertices.size();
+    if (d_vertices.capacity() <= kKeptVertices || used * 4 >= d_vertices.capacity()) {
+        d_smallFills = 0;
+        d_largestSmallFill = 0;
+        return;
+    }
+    d_largestSmallFill = std::max(d_largestSmallFill, used);
+    if (++d_smallFills < kFillsBeforeTrimming) return;
+    const std::size_t keep = std::max(kKeptVertices, 2 * d_largestSmallFill);
+    d_smallFills = 0;
+    d_largestSmallFill = 0;
+    // Batches are few beside their vertices: they grow back as they fill.
+    std::vector<BatchInfo>().swap(d_batches);
+    std::vector<olt::oltVertex>().swap(d_vertices);
+    try {
+        d_vertices.reserve(keep);
+    } catch (const std::bad_alloc&) {
+        // Then the next fill grows it, or says it cannot.
+    }
 }
 
 Texture* OrlithGeometryBuffer::getActiveTexture() const { return d_activeTexture; }

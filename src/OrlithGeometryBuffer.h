@@ -9,6 +9,12 @@
 // setGeometryBudget): a window of a billion pixels had CEGUI tile imagery
 // into one buffer up to 9.3 GB. Past it, appends are dropped whole, after
 // one line on stderr for the first buffer that reaches it.
+//
+// reset() keeps the buffer's storage, so that refilling a window's geometry,
+// as CEGUI does each time it redraws it, allocates nothing. A buffer whose
+// last 8 fills each used less than a quarter of its storage gives it back,
+// down to twice the largest of them: a list that once held 10,000 rows does
+// not hold their memory for ever. Buffers of up to 4096 vertices keep theirs.
 #ifndef CEGUI_ORLITH_GEOMETRY_BUFFER_H
 #define CEGUI_ORLITH_GEOMETRY_BUFFER_H
 
@@ -50,6 +56,8 @@ public:
     void setActiveTexture(Texture* texture) override;
     void reset() override;
     Texture* getActiveTexture() const override;
+    // Vertices the buffer has room for without allocating.
+    std::size_t getVertexStorage() const { return d_vertices.capacity(); }
     uint getVertexCount() const override;
     uint getBatchCount() const override;
     void setRenderEffect(RenderEffect* effect) override;
@@ -94,6 +102,13 @@ private:
     Vector3f d_pivot;
     RenderEffect* d_effect = nullptr;
     bool d_clippingActive = true;
+    // Fills in a row that used under a quarter of the storage, and the
+    // largest of them.
+    unsigned d_smallFills = 0;
+    std::size_t d_largestSmallFill = 0;
+
+    // Called by reset(): gives storage back that recent fills did not need.
+    void trimStorage();
 };
 
 }  // namespace CEGUI

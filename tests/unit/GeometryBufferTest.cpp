@@ -431,6 +431,36 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"EmptyBufferTwoPasses", 2, false, {"effect.pre(0)", "effect.pre(1)", "effect.post()"}}),
     unit::caseName<PassCase>);
 
+// Refills of about the same size allocate nothing; a run of fills far below
+// the storage gives it back, and a small buffer keeps its storage.
+TEST_F(GeometryBufferTest, StorageOutlivesResetsUntilFillsStayFarBelowIt) {
+    const auto fill = [&](CEGUI::uint count) {
+        append(a.get(), count);
+        buffer.reset();
+    };
+    fill(60000);
+    const std::size_t peak = buffer.getVertexStorage();
+    ASSERT_GE(peak, 60000u);
+    for (int i = 0; i < 7; ++i) fill(6000);
+    fill(30000);  // half the storage: the run starts again
+    for (int i = 0; i < 7; ++i) fill(6000);
+    EXPECT_EQ(buffer.getVertexStorage(), peak);
+    fill(6000);  // the eighth small fill in a row
+    EXPECT_EQ(buffer.getVertexStorage(), 12000u);
+    for (int i = 0; i < 8; ++i) fill(6000);
+    EXPECT_EQ(buffer.getVertexStorage(), 12000u);
+
+    OrlithGeometryBuffer small;
+    small.appendGeometry(std::vector<Vertex>(4000, unit::vertex(0, 0)).data(), 4000);
+    small.reset();
+    const std::size_t kept = small.getVertexStorage();
+    for (int i = 0; i < 9; ++i) {
+        small.appendVertex(unit::vertex(0, 0));
+        small.reset();
+    }
+    EXPECT_EQ(small.getVertexStorage(), kept);
+}
+
 TEST_F(GeometryBufferTest, ResetEmptiesTheGeometryAndKeepsTheSettings) {
     RecordingEffect effect(1);
     buffer.setRenderEffect(&effect);
