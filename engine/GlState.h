@@ -8,7 +8,7 @@
 // and rectangle, the clear colour, and the pixel store (row lengths; both
 // alignments stay 4, as every row is of 32-bit pixels).
 // Not here: the vertex array and its array buffer, which StreamBuffer binds
-// once for the context's life and nothing else binds; and the objects' own
+// (one of its ring) and nothing else binds; and the objects' own
 // state (texture parameters and storage, framebuffer attachments, buffer
 // storage), which their owners set: GlTexture and StreamBuffer.
 #ifndef ORLITH_GL_STATE_H

@@ -1,4 +1,4 @@
-// StreamBuffer.cpp - the streamed vertex buffer and its layout.
+// StreamBuffer.cpp - the ring of vertex buffers, their layout and fences.
 #include "StreamBuffer.h"
 
 #include <algorithm>
@@ -6,17 +6,10 @@
 namespace olt {
 
 namespace {
-constexpr std::size_t kInitialBytes = std::size_t{1} << 20;
-}  // namespace
 
-void StreamBuffer::initiate() {
-    glGenVertexArrays(1, &vertexArray_);
-    glBindVertexArray(vertexArray_);
-    glGenBuffers(1, &buffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    capacity_ = kInitialBytes;
-    offset_ = 0;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+constexpr std::size_t kInitialBytes = std::size_t{1} << 20;
+
+void layOut() {
     const GLsizei stride = sizeof(GpuVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
@@ -32,27 +25,71 @@ void StreamBuffer::initiate() {
                           reinterpret_cast<const void*>(offsetof(GpuVertex, offsetX)));
 }
 
-void StreamBuffer::release() {
-    if (buffer_ != 0) {
-        glDeleteBuffers(1, &buffer_);
-        buffer_ = 0;
+}  // namespace
+
+void StreamBuffer::initiate() {
+    for (Slot& slot : slots_) {
+        glGenVertexArrays(1, &slot.vertexArray);
+        glBindVertexArray(slot.vertexArray);
+        glGenBuffers(1, &slot.buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, slot.buffer);
+        slot.capacity = kInitialBytes;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slot.capacity), nullptr, GL_STREAM_DRAW);
+        layOut();
     }
-    if (vertexArray_ != 0) {
-        glDeleteVertexArrays(1, &vertexArray_);
-        vertexArray_ = 0;
+    current_ = 0;
+    offset_ = 0;
+    glBindVertexArray(slots_[0].vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, slots_[0].buffer);
+}
+
+void StreamBuffer::release() {
+    for (Slot& slot : slots_) {
+        if (slot.drawn != nullptr) {
+            glDeleteSync(slot.drawn);
+        }
+        if (slot.buffer != 0) {
+            glDeleteBuffers(1, &slot.buffer);
+        }
+        if (slot.vertexArray != 0) {
+            glDeleteVertexArrays(1, &slot.vertexArray);
+        }
+        slot = Slot{};
+    }
+}
+
+void StreamBuffer::enter(std::size_t index, std::size_t bytes) {
+    Slot& slot = slots_[index];
+    if (slot.drawn != nullptr) {
+        // Signalled long ago as a rule: a turn of the ring takes frames.
+        while (glClientWaitSync(slot.drawn, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) ==
+               GL_TIMEOUT_EXPIRED) {
+        }
+        glDeleteSync(slot.drawn);
+        slot.drawn = nullptr;
+    }
+    current_ = index;
+    offset_ = 0;
+    glBindVertexArray(slot.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, slot.buffer);
+    if (bytes > slot.capacity) {
+        slot.capacity = std::max(slot.capacity * 2, bytes);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slot.capacity), nullptr, GL_STREAM_DRAW);
     }
 }
 
 GLint StreamBuffer::upload(const GpuVertex* vertices, std::size_t count) {
     const std::size_t bytes = count * sizeof(GpuVertex);
-    if (bytes > capacity_) {
-        capacity_ = std::max(capacity_ * 2, bytes);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
-        offset_ = 0;
-    } else if (offset_ + bytes > capacity_) {
-        // Orphan the storage rather than wait for draws still reading it.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
-        offset_ = 0;
+    if (offset_ + bytes > slots_[current_].capacity) {
+        if (offset_ == 0) {
+            // Nothing reads this buffer yet: it grows where it is.
+            enter(current_, bytes);
+        } else {
+            // The draws already sent from this buffer are the last to read
+            // it until the ring comes round again.
+            slots_[current_].drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            enter((current_ + 1) % kSlots, bytes);
+        }
     }
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset_), static_cast<GLsizeiptr>(bytes),
                     vertices);

@@ -1,7 +1,13 @@
-// StreamBuffer.h - the vertex array and the one buffer object that the
-// queue's vertices stream through, each flush's written after the last's.
-// When the buffer is full its storage is orphaned rather than waited on.
-// Leaves the vertex array and its buffer bound; nothing else binds either.
+// StreamBuffer.h - the buffer objects the queue's vertices stream through: a
+// fixed ring of them, each with its vertex array. A flush's vertices go
+// after the last flush's in the current buffer; when they do not fit, the
+// next buffer in the ring takes over from its start, once GL has finished
+// the draws that read it (a fence set when it was left says so, long since,
+// as a turn of the ring takes several frames). Nothing is allocated while
+// the flushes fit the buffers, where orphaning a full buffer had the driver
+// allocate a new store at odd moments.
+// The current buffer's vertex array is bound; nothing else binds a vertex
+// array or an array buffer.
 #ifndef ORLITH_STREAM_BUFFER_H
 #define ORLITH_STREAM_BUFFER_H
 
@@ -9,6 +15,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstddef>
 
 namespace olt {
@@ -20,20 +27,33 @@ public:
     StreamBuffer(const StreamBuffer&) = delete;
     StreamBuffer& operator=(const StreamBuffer&) = delete;
 
-    // Needs a current 3.3 core context; makes, binds and lays out the objects.
+    // Needs a current 3.3 core context; makes and lays out the objects and
+    // binds the first vertex array.
     void initiate();
     // Deletes the objects; the context stays.
     void release();
 
-    // Writes the vertices into the buffer; the index of the first of them,
-    // for glDrawArrays.
+    // Writes the vertices into the current buffer, binding the next one
+    // first if they do not fit; the index of the first of them, for
+    // glDrawArrays on the bound vertex array.
     GLint upload(const GpuVertex* vertices, std::size_t count);
 
 private:
-    GLuint vertexArray_ = 0;
-    GLuint buffer_ = 0;
-    std::size_t capacity_ = 0;  // bytes
-    std::size_t offset_ = 0;    // bytes; the next upload goes here
+    struct Slot {
+        GLuint vertexArray = 0;
+        GLuint buffer = 0;
+        std::size_t capacity = 0;  // bytes
+        GLsync drawn = nullptr;    // set when the ring moved on from it
+    };
+    static constexpr std::size_t kSlots = 4;
+
+    // Makes `index` current, waiting for GL to finish with it, grown to
+    // hold `bytes` if it cannot.
+    void enter(std::size_t index, std::size_t bytes);
+
+    std::array<Slot, kSlots> slots_{};
+    std::size_t current_ = 0;
+    std::size_t offset_ = 0;  // bytes; the next upload goes here
 };
 
 }  // namespace olt

@@ -542,6 +542,28 @@ TEST_F(Drawing, ABatchLargerThanTheQueueIsDrawnInWholeTriangles) {
     EXPECT_TRUE(paintedExactly(p, 0, 0, 16, 16, kRed, kRed));
 }
 
+// 64 flushes of half a megabyte each stream through the vertex buffers, round
+// their ring several times: each lands where it was sent, in its colour.
+TEST_F(Drawing, VerticesStreamedRoundTheBuffersRingLandWhereTheyWereSent) {
+    oltTexture* grid = Texture_CreateRenderTarget(8, 8, false, false);
+    ASSERT_NE(grid, nullptr);
+    const auto colour = [](int i) { return 0xFF000000u | static_cast<std::uint32_t>(i * 0x030507); };
+    for (int i = 0; i < 64; ++i) {
+        const auto x = static_cast<float>(i % 8), y = static_cast<float>(i / 8);
+        const std::vector<oltVertex> one = quad(x, y, x + 1, y + 1, colour(i));
+        std::vector<oltVertex> v;
+        for (int k = 0; k < 3000; ++k) v.insert(v.end(), one.begin(), one.end());
+        ASSERT_TRUE(Graph_BeginScene(grid));
+        Graph_RenderBatch(v.data(), static_cast<int>(v.size() / 3), nullptr, BLEND_NORMAL);
+        Graph_EndScene();
+    }
+    const Pixels p = readTexture(grid);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(hex(p.at(i % 8, i / 8)), hex(colour(i))) << "flush " << i;
+    }
+    grid->release();
+}
+
 TEST_F(Drawing, QueuedDrawsSeeATextureAsItWasBeforeALockChangesIt) {
     oltTexture* texture = Texture_Create(1, 1);
     ASSERT_NE(texture, nullptr);
