@@ -2,7 +2,8 @@
 // small batches that merge into one draw call, against batches that cannot
 // merge because the texture or the transform changes between them. Each
 // iteration reads a pixel back, so llvmpipe has really drawn the frame; times
-// are wall-clock, as llvmpipe rasterises on threads of its own.
+// are wall-clock, as llvmpipe rasterises on threads of its own. And the cost
+// of the check every call that takes a texture makes of it.
 #include <orlith/olt.h>
 
 #include <benchmark/benchmark.h>
@@ -69,6 +70,21 @@ void BM_TransformChangeEveryBatch(benchmark::State& state) {
     drawBatches(state, Kind::TransformPerBatch);
 }
 
+// What checking a texture handle costs a call: the cheapest call that takes
+// one, among this many live textures.
+void BM_CallTakingATexture(benchmark::State& state) {
+    std::vector<olt::oltTexture*> live;
+    for (int i = 2; i < state.range(0); ++i) live.push_back(olt::Texture_Create(1, 1));
+    live.insert(live.end(), std::begin(textures), std::end(textures));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(live[i]->getWidth(false));
+        i = i + 1 < live.size() ? i + 1 : 0;
+    }
+    for (std::size_t k = 0; k + 2 < live.size(); ++k) live[k]->release();
+}
+
+BENCHMARK(BM_CallTakingATexture)->Arg(2)->Arg(1000);
 BENCHMARK(BM_MergingBatches)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TextureChangeEveryBatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TransformChangeEveryBatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
