@@ -8,7 +8,9 @@
 # window over the dead connection.) Then another program destroys the
 # demo's window (xdotool windowclose): the server refuses the demo's next
 # request on it, and the demo must end the same way, status 1 and one line
-# saying so, where it used to print Xlib's six-line dump.
+# saying so, where it used to print Xlib's six-line dump. Last, the server
+# refuses the GL context itself (BadValue, as when the demo runs under a
+# memory limit): the same one line and status 1.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: lost_display_test.sh DEMO WORKDIR" >&2; exit 2; }
 demo=$(realpath "$1") workdir=$2
@@ -23,13 +25,29 @@ cleanup() {
 trap cleanup EXIT
 
 failed=0
-# delay after the window is up, and the signal that ends the server
-for attempt in "0 KILL" "0.3 TERM" "1 KILL" "0.1 TERM" "0.6 KILL"; do
-  read -r delay signal <<<"$attempt"
+# Starts an Xvfb of its own: its number in $display.
+start_xvfb() {
   rm -f displayfd && mkfifo displayfd
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>displayfd >xvfb.log 2>&1 &
   xvfb_pid=$!
   read -r -t 20 display <displayfd || { echo "Xvfb did not start" >&2; cat xvfb.log >&2; exit 1; }
+}
+
+# ended_with_one_line WHAT PATTERN [HOW]: the demo's $status must be 1 and
+# its stderr one line matching PATTERN (the error's text and request vary).
+ended_with_one_line() {
+  # shellcheck disable=SC2053 # the line is a pattern
+  if [ "$status" -ne 1 ] || [ "$(wc -l <demo.err)" -ne 1 ] || [[ $(cat demo.err) != $2 ]]; then
+    echo "$1: status $status, stderr:" >&2; cat demo.err >&2
+    failed=1
+  else
+    echo "$1: ended${3:+ $3} with status 1 and: $(cat demo.err)"
+  fi
+}
+# delay after the window is up, and the signal that ends the server
+for attempt in "0 KILL" "0.3 TERM" "1 KILL" "0.1 TERM" "0.6 KILL"; do
+  read -r delay signal <<<"$attempt"
+  start_xvfb
 
   DISPLAY=":$display" SDL_VIDEODRIVER=x11 "$demo" >demo.out 2>demo.err &
   demo_pid=$!
@@ -60,10 +78,7 @@ done
 
 # delay after the window is up
 for delay in 0 0.5; do
-  rm -f displayfd && mkfifo displayfd
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>displayfd >xvfb.log 2>&1 &
-  xvfb_pid=$!
-  read -r -t 20 display <displayfd || { echo "Xvfb did not start" >&2; cat xvfb.log >&2; exit 1; }
+  start_xvfb
   DISPLAY=":$display" SDL_VIDEODRIVER=x11 "$demo" >demo.out 2>demo.err &
   demo_pid=$!
   wid=$(DISPLAY=":$display" timeout 60 xdotool search --sync --name "Orlith Game Engine" | head -n 1) || {
@@ -79,17 +94,25 @@ for delay in 0 0.5; do
     status=0; wait "$demo_pid" || status=$?
     demo_pid=
     ms=$((($(date +%s%N) - started) / 1000000))
-    line="orlith: the display ':$display' refused a request (*): its window was destroyed by another program; the program ends"
-    # shellcheck disable=SC2053 # the line is a pattern: the error's text and request vary
-    if [ "$status" -ne 1 ] || [ "$(wc -l <demo.err)" -ne 1 ] || [[ $(cat demo.err) != $line ]]; then
-      echo "window closed after $delay s: status $status, stderr:" >&2; cat demo.err >&2
-      failed=1
-    else
-      echo "window closed after $delay s: ended in $ms ms with status 1 and: $(cat demo.err)"
-    fi
+    ended_with_one_line "window closed after $delay s" \
+      "orlith: the display ':$display' refused a request (*): its window was destroyed by another program; the program ends" \
+      "in $ms ms"
   fi
   for pid in $demo_pid $xvfb_pid; do kill -9 "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   demo_pid= xvfb_pid=
 done
+
+# LIBGL_ALWAYS_INDIRECT has Mesa ask Xvfb's own GLX for the context, which
+# refuses it with BadValue: the error a memory limit gives, where a limit
+# itself gives a different failure of the driver from machine to machine.
+start_xvfb
+status=0
+DISPLAY=":$display" SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_INDIRECT=1 timeout 60 "$demo" >demo.out 2>demo.err ||
+  status=$?
+ended_with_one_line "GL context refused" \
+  "orlith: the display ':$display' refused a request (BadValue*); the program ends"
+kill -9 "$xvfb_pid" 2>/dev/null || true
+wait 2>/dev/null || true
+xvfb_pid=
 exit "$failed"
