@@ -6,8 +6,10 @@
 # $ORLITH_SOAK_BUILD_DIR), so that the engine checks for GL errors every frame. Samples the resident memory twice a
 # second, plots it (soak.png, with gnuplot) and fails if the run fails, if
 # anything at all is written to stderr (a GL error, say), or if the resident
-# memory grows by 1 MiB or more after the warm-up (the first tenth of the
-# run). Takes several minutes: it is run by hand.
+# memory grows by 1 MiB or more from the warm-up (the first tenth of the
+# run) to the end of play, a second before the demo exits: writing the last
+# frame's PNG takes about 1.7 MiB for the moment it lasts, which is not
+# growth. Takes several minutes: it is run by hand.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -50,14 +52,15 @@ seconds=$(echo "$(date +%s.%N) - $start" | bc)
 samples=$(wc -l <rss.dat)
 [ "$samples" -ge 10 ] || { echo "soak: too short a run to judge ($samples samples)" >&2; exit 1; }
 warm=$(awk -v n="$samples" 'NR == int(n / 10) + 1 { print $2 }' rss.dat)
-last=$(tail -1 rss.dat | awk '{ print $2 }')
+last=$(awk -v end="$seconds" '$1 <= end - 1 { rss = $2 } END { print rss }' rss.dat)
+exiting=$(tail -1 rss.dat | awk '{ print $2 }')
 peak=$(awk 'max < $2 { max = $2 } END { print max }' rss.dat)
 growth=$((last - warm))
 fps=$(echo "$frames / $seconds" | bc)
 gnuplot -e "data='rss.dat'; out='soak.png'; frames=$frames; warm=$warm" "$here/soak_plot.gp"
 
 echo "soak: $frames frames in ${seconds%.*} s ($fps frames a second), exit status $status"
-echo "soak: resident memory ${warm} KiB after warm-up, ${last} KiB at the end (${growth} KiB more), peak ${peak} KiB"
+echo "soak: resident memory ${warm} KiB after warm-up, ${last} KiB at the end of play (${growth} KiB more), ${exiting} KiB writing the last frame, peak ${peak} KiB"
 echo "soak: memory curve $out/soak.png, last frame $out/last-frame.png"
 failed=0
 [ "$status" -eq 0 ] || { echo "soak: FAILED: the demo exited with $status" >&2; failed=1; }
@@ -66,5 +69,5 @@ if [ -s demo.err ]; then
   head -5 demo.err >&2
   failed=1
 fi
-[ "$growth" -lt 1024 ] || { echo "soak: FAILED: resident memory grew by $growth KiB after warm-up" >&2; failed=1; }
+[ "$growth" -lt 1024 ] || { echo "soak: FAILED: resident memory grew by $growth KiB from warm-up to the end of play" >&2; failed=1; }
 exit "$failed"
