@@ -354,9 +354,18 @@ void GlTexture::unlock() {
         return;
     }
     locked_ = false;
-    if (lockReadOnly_) {
-        return;
+    if (!lockReadOnly_) {
+        upload();
     }
+    // A large copy would stay beside the texture for its whole life (an
+    // 8192 x 8192 texture went from 352 to 616 MB after one lock); a small
+    // one is kept, so that a texture locked every frame allocates nothing.
+    if (copy_.size() > kKeptCopyPixels) {
+        std::vector<std::uint32_t>().swap(copy_);
+    }
+}
+
+void GlTexture::upload() {
     owner_.flushIfUses(this);
     // The written texels decide for the whole texture only when they are
     // all of it; otherwise they can only make it less opaque.

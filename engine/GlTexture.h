@@ -80,6 +80,8 @@ public:
     // as the engine knows: always false for a render target.
     bool sameAlongRows(int x0, int y0, int x1, int y1) const;
     bool sameAlongColumns(int x0, int y0, int x1, int y1) const;
+    // Bytes of the CPU copy a lock made and unlock kept.
+    std::size_t lockCopyBytes() const { return copy_.capacity() * sizeof(std::uint32_t); }
 
 private:
     Graphics& owner_;
@@ -110,7 +112,9 @@ private:
     int lastRowY_ = -1;
     int opaqueRows_ = 0;
 
-    // Kept between locks so that repeated locks do not allocate.
+    // What a lock hands out; freed at unlock unless it is small.
+    static constexpr std::size_t kKeptCopyPixels = 64 * 1024;
+    void upload();
     std::vector<std::uint32_t> copy_;
     bool locked_ = false;
     bool lockReadOnly_ = true;

@@ -1,6 +1,7 @@
 // TextureTest.cpp - texture sizes, locking and upload, and decoding image
 // files from memory (TGA in every layout, PNG, JPEG, BMP; damaged input).
 #include "EngineFixture.h"
+#include "GlTexture.h"
 #include "HostileImages.h"
 
 #include <SDL.h>
@@ -108,6 +109,26 @@ TEST_F(Textures, LockingARectangleWritesOnlyThatRectangleWithRowsTheTextureWidth
     EXPECT_EQ(r[0], 0xFF000004u);
     t->unlock();
     EXPECT_EQ(readTexture(t).argb, expected);
+    t->release();
+}
+
+// The copy a lock hands out is as large as the texture: kept after unlock,
+// it doubled what a large texture costs for the rest of its life.
+TEST_F(Textures, UnlockFreesTheCopyOfALargeTextureAndKeepsItsPixels) {
+    auto* t = static_cast<GlTexture*>(Texture_Create(1024, 512));
+    ASSERT_NE(t, nullptr);
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "written");
+        std::uint32_t* p = t->lock(readOnly, 0, 0, 0, 0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_GE(t->lockCopyBytes(), std::size_t{1024} * 512 * 4);
+        if (!readOnly) std::fill(p, p + 1024 * 512, 0xFF123456u);
+        t->unlock();
+        EXPECT_EQ(t->lockCopyBytes(), 0u);
+    }
+    const Pixels all = readTexture(t);
+    EXPECT_EQ(hex(all.at(0, 0)), hex(0xFF123456u));
+    EXPECT_EQ(hex(all.at(1023, 511)), hex(0xFF123456u));
     t->release();
 }
 
