@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,11 +53,31 @@ SDL_RWops* openVectorWriter(std::vector<unsigned char>& bytes) {
     return rw;
 }
 
-// False with errno set when the whole of the bytes did not reach the file.
-bool writeFile(const char* path, const std::vector<unsigned char>& bytes) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Empty when the whole of the bytes reached the file, else why not. Only a
+// regular file is written, or a new one: a FIFO or a device named by
+// mistake would block the end of the run or swallow the picture. The open
+// does not block, and the file is emptied only once it is known to be one.
+std::string writeFile(const char* path, const std::vector<unsigned char>& bytes) {
+    struct stat info {};
+    if (::stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
+        return "it is not a regular file";
+    }
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return false;
+        return std::strerror(errno);
+    }
+    const auto failed = [fd](const std::string& why) {
+        ::close(fd);
+        return why;
+    };
+    if (::fstat(fd, &info) != 0) {
+        return failed(std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return failed("it is not a regular file");
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        return failed(std::strerror(errno));
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -65,14 +86,11 @@ bool writeFile(const char* path, const std::vector<unsigned char>& bytes) {
             continue;
         }
         if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            errno = error;
-            return false;
+            return failed(std::strerror(n < 0 ? errno : ENOSPC));
         }
         done += static_cast<std::size_t>(n);
     }
-    return ::close(fd) == 0;
+    return ::close(fd) == 0 ? std::string() : std::strerror(errno);
 }
 
 }  // namespace
@@ -91,8 +109,8 @@ bool writeScreenshot(const char* path, const std::vector<std::uint32_t>& pixels,
     std::string why;
     if (!encoded) {
         why = SDL_GetError()[0] != '\0' ? SDL_GetError() : "the PNG could not be encoded";
-    } else if (!writeFile(path, png)) {
-        why = std::strerror(errno);
+    } else {
+        why = writeFile(path, png);
     }
     if (!why.empty()) {
         std::fprintf(stderr, "orlith: ORLITH_SCREENSHOT: cannot write '%s': %s\n",

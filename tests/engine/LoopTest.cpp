@@ -6,6 +6,7 @@
 #include "Engine.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,12 +102,17 @@ TEST_F(Loop, ScreenshotHoldsTheLastFrameAndItsPathIsPrinted) {
     EXPECT_EQ(p.at(7, 3), 0xFF0000FFu);
 }
 
-// A full device takes the open and the buffered writes and fails only when
-// the bytes are flushed: it used to be reported as written.
+// A full device took the open and the buffered writes and failed only when
+// the bytes were flushed: it was reported as written. A FIFO with no reader
+// blocked the end of the run for ever. Only a regular or a new file is
+// written.
 TEST_F(Loop, AnUnwritableScreenshotFailsTheRunWithAMessage) {
-    for (const char* path : {"/nonexistent-dir/shot.png", "/dev/full"}) {
+    const std::string fifo = dir_.path() + "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/nonexistent-dir/shot.png"), std::string("/dev/full"), fifo,
+                                    dir_.path()}) {
         SCOPED_TRACE(path);
-        const ScopedEnv shot("ORLITH_SCREENSHOT", path);
+        const ScopedEnv shot("ORLITH_SCREENSHOT", path.c_str());
         const ScopedEnv frames("ORLITH_FRAMES", "1");
         ASSERT_TRUE(startEngine());
         testing::internal::CaptureStdout();
