@@ -1,8 +1,9 @@
 // SeedMaker.cpp - orlith_fuzz_seeds DIR: writes small valid inputs for each
 // fuzzer into DIR/<fuzzer>/, the start of the fuzzers' corpora: images in
 // every format and layout the engine reads (the TGA through the project's
-// own encoder), raw-load and blit requests, input scripts, resource names
-// and UTF-8 text.
+// own encoder) and the hostile ones of HostileImages.h, raw-load and blit
+// requests, input scripts, resource names and UTF-8 text.
+#include "HostileImages.h"
 #include "TgaWriter.h"
 
 #include <SDL.h>
@@ -96,6 +97,11 @@ int main(int argc, char** argv) {
     put("image_decode", "raw-top.tga", tga(2, true, red + blue + red + blue, 2, 2));
     put("image_decode", "raw-bottom.tga", tga(2, false, red + blue + red + blue, 2, 2));
     put("image_decode", "rle-bottom.tga", tga(10, false, "\x81" + red + "\x01" + blue + red, 2, 2));
+    // Files that declare the largest picture, or ask for minutes of work,
+    // in fewer bytes than the fuzzers' longest input.
+    put("image_decode", "scan-bomb.jpg", hostile::jpegScanBomb(16384, 300));
+    put("image_decode", "arithmetic-16384.jpg", hostile::arithmeticJpeg(16384));
+    put("image_decode", "rle4-16384.bmp", hostile::rle4Bmp(16384));
 
     // ---- raw loads and blits: mode, then the request (see the fuzzer)
     put("texture_raw", "rgb-3x2", std::string(1, '\0') + '\0' + raw(3.0f) + raw(2.0f) + "pixels of rgb");
