@@ -14,6 +14,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -64,12 +65,15 @@ void report(std::string message) {
     std::cerr << "orlith-demo: " << message << std::endl;
 }
 
-// Runs a step and reports what it throws; false when it threw.
-template <typename Step>
-bool guarded(const CEGUI::OrlithResourceProvider* const& provider, Step step) {
+// SIGINT or SIGTERM, once one has asked the demo to end.
+int endSignal() {
+    return olt::System_GetState(olt::OLT_INT_END_SIGNAL);
+}
+
+// Reports the exception being handled.
+void reportCaught(const CEGUI::OrlithResourceProvider* provider) {
     try {
-        step();
-        return true;
+        throw;
     } catch (const std::exception& e) {
         // CEGUI's messages often name no file ("XML Parsing error 'no
         // element found' at line 1"); the provider knows which it was.
@@ -82,6 +86,18 @@ bool guarded(const CEGUI::OrlithResourceProvider* const& provider, Step step) {
         }
     } catch (...) {
         report("unknown error");
+    }
+}
+
+// Runs a step and reports what it throws; false when it threw. A load that
+// a signal stopped is not reported: the signal is what happened.
+template <typename Step>
+bool guarded(const CEGUI::OrlithResourceProvider* const& provider, Step step) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        if (endSignal() == 0) reportCaught(provider);
     }
     return false;
 }
@@ -113,6 +129,7 @@ int runDemo() {
     CEGUI::OrlithResourceProvider* provider = nullptr;
     CEGUI::OrlithImageCodec* codec = nullptr;
     bool loopFailed = false;  // a screenshot that could not be written, for one
+    bool looped = false;
     CEGUI::OrlithClipboardProvider clipboard;  // outlives the system
     bool ok = guarded(provider, [&] {
         renderer = CEGUI::OrlithRenderer::create();
@@ -125,6 +142,7 @@ int runDemo() {
         CEGUI::System::getSingleton().getClipboard()->setNativeProvider(&clipboard);
         for (const char* directory : dataDirectories) provider->addResourcePath(directory);
         createDemoScene();
+        looped = true;  // the engine says why the loop ended, a signal included
         loopFailed = !olt::System_Start();
         if (std::exception_ptr failure = takeFrameException()) std::rethrow_exception(failure);
     });
@@ -138,6 +156,12 @@ int runDemo() {
     CEGUI::OrlithRenderer::destroy(renderer);
     delete provider;
     delete codec;
+    // Asked to end: everything is released all the same, and the status
+    // says so, as a shell's would for a program the signal ended.
+    const int signal = endSignal();
+    if (signal != 0 && !looped)
+        report(signal == SIGINT ? "ended by SIGINT" : signal == SIGTERM ? "ended by SIGTERM" : "ended by a signal");
     olt::Engine_Release();
+    if (signal != 0) return 128 + signal;
     return ok && !loopFailed ? 0 : 1;
 }

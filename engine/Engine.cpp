@@ -141,6 +141,7 @@ int Engine::state(OLT_STATE_INT state) const {
     case OLT_INT_SCREEN_HEIGHT: return graphics_.screenHeight();
     case OLT_INT_MAX_TEXTURE_SIZE: return graphics_.maxTextureSize();
     case OLT_INT_DRAW_CALLS: return graphics_.lastFrameDrawCalls();
+    case OLT_INT_END_SIGNAL: return SignalCatcher::caught();
     default: {
         const int* budget = budgets_.of(state);
         return budget != nullptr ? *budget : 0;
@@ -302,6 +303,9 @@ bool Engine::start() {
     // under three days.
     for (std::uint64_t frame = framesSkipped_ + 1;; ++frame) {
         const bool open = pollEvents();
+        if (SignalCatcher::caught() != 0) {
+            break;
+        }
         const InputScript::WindowActions scripted = script_.play(frame, input_);
         if (scripted.close || !open) {
             break;
@@ -364,6 +368,12 @@ bool Engine::start() {
                 return SDL_WaitEventTimeout(nullptr, ms) == 1;
             });
         }
+    }
+    if (const int signal = SignalCatcher::caught(); signal != 0) {
+        // An interrupted run must not look complete: no picture of it.
+        std::fprintf(stderr, "orlith: System_Start: the run was ended by %s%s\n", SignalCatcher::name(signal),
+                     settings_.screenshot.empty() ? "" : "; no screenshot written");
+        return false;
     }
     return !frameThrew &&
            (!captured || writeScreenshot(settings_.screenshot.c_str(), screenshot_, graphics_.screenWidth(),

@@ -10,6 +10,7 @@
 #include "InputScript.h"
 #include "ResourceStore.h"
 #include "Settings.h"
+#include "SignalCatcher.h"
 #include "Window.h"
 #include "olt.h"
 
@@ -76,6 +77,8 @@ private:
     bool systemHasPrimary() const;
     void showCursor();
 
+    // First: SIGINT and SIGTERM are noted for as long as the engine lives.
+    SignalCatcher signals_;
     int colourDepth_;
     oltBoolFunction frameFunction_ = nullptr;
     int frameRate_ = 60;

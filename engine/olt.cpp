@@ -12,6 +12,7 @@
 #include "ImageDecoder.h"
 #include "Printable.h"
 #include "ResourceStore.h"
+#include "SignalCatcher.h"
 
 #include <cmath>
 #include <cstdio>
@@ -509,6 +510,7 @@ oltTexture* decodeToTexture(Engine& e, const char* data, std::uint32_t size) {
     limits.maxSide = e.graphics().maxTextureSize();
     limits.maxPixels = e.budgets().imagePixels;
     limits.maxScans = e.budgets().jpegScans;
+    limits.stop = &SignalCatcher::stopRequested;
     TextureSink sink(e.graphics());
     if (!ImageDecoder::decode(data, size, limits, sink, loadError)) {
         return nullptr;

@@ -21,6 +21,7 @@
 //      Every texture pointer a call receives is checked against the engine's
 //      own.
 //  [x] Resource directories searched for whole files.
+//  [x] SIGINT and SIGTERM end the run cleanly (OLT_INT_END_SIGNAL).
 // Not implemented:
 //  [ ] Mipmaps (asked for, ignored); depth (z is ignored); more than one window.
 //  [ ] Gamepads, sound, clipboard data other than text.
@@ -68,6 +69,12 @@ enum OLT_STATE_INT : int {
     OLT_INT_SCREEN_HEIGHT = 3,
     OLT_INT_MAX_TEXTURE_SIZE = 6,  // read only: largest texture edge, valid once initiated
     OLT_INT_DRAW_CALLS = 7,        // read only: GL draw calls the last frame took
+    // Read only: SIGINT or SIGTERM when one asked the program to end, else
+    // 0. The engine notes them from Engine_Create to Engine_Release (unless
+    // the program handles them itself): System_Start then ends before the
+    // next frame and fails without writing ORLITH_SCREENSHOT, an image load
+    // stops; a second signal ends the program at once. Exit with 128 + it.
+    OLT_INT_END_SIGNAL = 14,
     // Budgets: what the files a program is given may cost. Past one, a load
     // or a texture is refused with why (Texture_GetLoadError). Each may
     // change at any time; values below 1 are ignored. The ORLITH_* setting

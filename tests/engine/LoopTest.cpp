@@ -4,11 +4,13 @@
 #include "EngineFixture.h"
 
 #include "Engine.h"
+#include "HostileImages.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -123,6 +125,44 @@ TEST_F(Loop, AnUnwritableScreenshotFailsTheRunWithAMessage) {
         EXPECT_EQ(err.rfind(std::string("orlith: ORLITH_SCREENSHOT: cannot write '") + path + "': ", 0), 0u)
             << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        TearDown();
+    }
+}
+
+// SIGTERM or SIGINT asks the run to end: SDL made it a quit, so the loop
+// ended as if the window were closed, wrote the screenshot and succeeded.
+// Now the loop ends before the next frame and fails with one line and no
+// picture, an image load stops, and the signal is there for the exit
+// status; a second signal would end the program as if the engine were not
+// there.
+TEST_F(Loop, ASignalEndsTheRunWithoutItsScreenshotAndStopsALoad) {
+    const std::string shot = dir_.path() + "shot.png";
+    set("ORLITH_SCREENSHOT", shot.c_str());
+    set("ORLITH_FRAMES", "10");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ASSERT_TRUE(startEngine());
+        EXPECT_EQ(System_GetState(OLT_INT_END_SIGNAL), 0);
+        int frames = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(run([&] {
+            if (++frames == 2) std::raise(signal);
+            return false;
+        }));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(frames, 2);
+        EXPECT_EQ(System_GetState(OLT_INT_END_SIGNAL), signal);
+        EXPECT_EQ(err, std::string("orlith: System_Start: the run was ended by ") +
+                           (signal == SIGTERM ? "SIGTERM" : "SIGINT") + "; no screenshot written\n");
+        EXPECT_FALSE(std::filesystem::exists(shot));
+
+        const std::string tga = hostile::flatTga(2, 2);
+        EXPECT_EQ(Texture_Load(tga.data(), 0, static_cast<std::uint32_t>(tga.size())), nullptr);
+        EXPECT_NE(std::string(Texture_GetLoadError()).find("interrupted"), std::string::npos)
+            << Texture_GetLoadError();
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << "a second signal must not be caught";
         TearDown();
     }
 }

@@ -107,6 +107,10 @@ scheme-in-a-symlink-loop   | schemes/TaharezLook.scheme | loop | TaharezLook.sch
 layout-of-5-gib            | layouts/Demo7Windows.layout | sparse/5G | Demo7Windows.layout
 looknfeel-of-3-gib         | looknfeel/TaharezLook.looknfeel | sparse/3G | TaharezLook.looknfeel
 input-wheel-past-int       | layouts/wheel.input | lines/20000/wheel 1000+env/ORLITH_INPUT=datafiles/layouts/wheel.input | runs
+screenshot-to-a-fifo       | - | fifo | shot.png
+sigterm-during-the-run     | - | env/ORLITH_FRAMES=1000000+signal/TERM/3 | status/143/SIGTERM
+sigint-during-the-run      | - | env/ORLITH_FRAMES=1000000+signal/INT/3 | status/130/SIGINT
+sigterm-during-a-long-load | imagesets/GPN-2000-001437.tga | image/jpeg-scan-bomb-2048+env/ORLITH_JPEG_SCANS=100000+signal/TERM/3 | status/143/SIGTERM
 TABLE
 )
 
