@@ -42,9 +42,9 @@ run() {
   local name=$1 status=0 dict=()
   mkdir -p "$build/corpus/$name" "$root/tests/fuzz/corpus/$name"
   [ -f "$root/tests/fuzz/$name.dict" ] && dict=(-dict="$root/tests/fuzz/$name.dict")
-  # 4 KiB inputs reach every structure the formats have; a decode may take
-  # a few seconds, a hang takes ten. 2.5 GiB: the largest image a texture
-  # may hold is 16384 x 16384, decoded and converted once.
+  # 4 KiB inputs reach every structure the formats have. A decode takes
+  # about a second at most (the image fuzzer's pixel budget is 2048 x 2048),
+  # a hang takes ten; 2.5 GiB is far above what any input can ask for.
   "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
     -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" "${dict[@]}" \
     "$build/corpus/$name" "$root/tests/fuzz/corpus/$name" "$build/seeds/$name" \

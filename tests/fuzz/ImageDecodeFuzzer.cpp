@@ -25,6 +25,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     olt::System_SetState(olt::OLT_INT_SCREEN_WIDTH, 16);
     olt::System_SetState(olt::OLT_INT_SCREEN_HEIGHT, 16);
     olt::System_SetState(olt::OLT_BOOL_FUN_FRAME, &frame);
+    // The largest picture an input of scripts/fuzz.sh's length can reach is
+    // a 1-bit PNG (5700 x 5700 in 4023 bytes): at the default budget it
+    // took 10 s under the sanitizers and coverage on a loaded machine, the
+    // run's whole timeout. At 2048 x 2048 any decode takes about a second;
+    // larger sides meet the budget's refusal instead, as any side does.
+    olt::System_SetState(olt::OLT_INT_IMAGE_PIXELS, 2048 * 2048);
     if (!olt::System_Initiate()) std::abort();
     return 0;
 }
