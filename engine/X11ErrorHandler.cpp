@@ -43,7 +43,10 @@ int onRequestRefused(Display* display, XErrorEvent* error) {
     if (getErrorText != nullptr) {
         getErrorText(display, error->error_code, text, sizeof text);
     }
-    const bool window = error->error_code == BadWindow || error->error_code == BadDrawable;
+    // GLX has window errors of its own (GLXBadDrawable on a swap), with
+    // codes the server assigns: known by their name.
+    const bool window = error->error_code == BadWindow || error->error_code == BadDrawable ||
+                        std::strstr(text, "BadDrawable") != nullptr || std::strstr(text, "BadWindow") != nullptr;
     char line[768];
     const int n = std::snprintf(
         line, sizeof line,
