@@ -441,9 +441,9 @@ until [ "$(timeout 5 xclip -o -selection primary 2>/dev/null || true)" = elsewhe
 done
 echo "ok: the middle click pastes the primary selection as one line; a selection becomes it"
 
-# Ends the demo as when its window is closed (SDL turns SIGTERM into the
-# same quit event): it must shut down cleanly, status 0, and under the
-# sanitizers with no report.
+# Ends the demo with SIGTERM: it must shut down cleanly, with status 143
+# (128 + the signal) and the engine's one line, and under the sanitizers
+# with no report.
 end_demo() {
   kill -TERM "$demo_pid"
   deadline=$((SECONDS + timeout))
@@ -452,8 +452,10 @@ end_demo() {
   status=0
   wait "$demo_pid" || status=$?
   demo_pid=
-  [ "$status" -eq 0 ] || fail "orlith-demo ended with status $status"
-  echo "ok: orlith-demo ended cleanly"
+  [ "$status" -eq 143 ] || fail "orlith-demo ended with status $status, not 143"
+  [ "$(cat orlith-demo.log)" = "orlith: System_Start: the run was ended by SIGTERM" ] ||
+    fail "orlith-demo did not say that SIGTERM ended it, and that alone"
+  echo "ok: orlith-demo ended cleanly on SIGTERM"
 }
 end_demo
 
