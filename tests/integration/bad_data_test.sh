@@ -41,7 +41,8 @@ fi
 #   with "+" apply in turn, and so do these, for the run: env/VAR=VALUE,
 #   signal/NAME/SECONDS (sent that long after the start), fifo (the
 #   screenshot is a FIFO). "-" as the file: nothing is damaged.
-#   expected: the name the one line must give; "runs" for a normal run;
+#   expected: the name the one line must give, and after "+" what else it
+#   must say (the reason); "runs" for a normal run;
 #   "warns/TEXT" for a normal run after one line holding TEXT;
 #   "status/N/TEXT" for status N and one line holding TEXT
 rows=$(cat <<'TABLE'
@@ -90,22 +91,22 @@ font-to-missing-ttf   | fonts/DejaVuSans-10.font         | replace/DejaVuSans.tt
 imageset-to-missing-png| imagesets/TaharezLook.imageset  | replace/TaharezLook.png/Missing.png | Missing.png
 scheme-to-missing-looknfeel| schemes/TaharezLook.scheme  | replace/TaharezLook.looknfeel/Missing.looknfeel | Missing.looknfeel
 scheme-to-unknown-module| schemes/TaharezLook.scheme     | replace/CEGUICoreWindowRendererSet/NoSuchRendererSet | libNoSuchRendererSet.so
-background-jpeg-scan-bomb | imagesets/GPN-2000-001437.tga | image/jpeg-scan-bomb | GPN-2000-001437.tga
-background-jpeg-20000-scans| imagesets/GPN-2000-001437.tga | image/jpeg-scan-bomb-2048 | GPN-2000-001437.tga
-background-arithmetic-jpeg | imagesets/GPN-2000-001437.tga | image/jpeg-arithmetic-16384 | GPN-2000-001437.tga
-background-rle4-bmp        | imagesets/GPN-2000-001437.tga | image/bmp-rle4-16384 | GPN-2000-001437.tga
-background-bilevel-png     | imagesets/GPN-2000-001437.tga | image/png-bilevel-16384 | GPN-2000-001437.tga
-background-rgba-16384      | imagesets/GPN-2000-001437.tga | image/png-rgba-16384 | GPN-2000-001437.tga
+background-jpeg-scan-bomb | imagesets/GPN-2000-001437.tga | image/jpeg-scan-bomb+env/ORLITH_IMAGE_PIXELS=268435456 | GPN-2000-001437.tga+too little image data
+background-jpeg-20000-scans| imagesets/GPN-2000-001437.tga | image/jpeg-scan-bomb-2048 | GPN-2000-001437.tga+more than 32 scans
+background-arithmetic-jpeg | imagesets/GPN-2000-001437.tga | image/jpeg-arithmetic-16384+env/ORLITH_IMAGE_PIXELS=268435456 | GPN-2000-001437.tga+too little image data
+background-rle4-bmp        | imagesets/GPN-2000-001437.tga | image/bmp-rle4-16384+env/ORLITH_IMAGE_PIXELS=268435456 | GPN-2000-001437.tga+too little image data
+background-bilevel-png     | imagesets/GPN-2000-001437.tga | image/png-bilevel-16384 | GPN-2000-001437.tga+more than the budget for one image
+background-rgba-16384      | imagesets/GPN-2000-001437.tga | image/png-rgba-16384 | GPN-2000-001437.tga+more than the budget for one image
 window-1e9-pixels-wide     | layouts/Demo7Windows.layout | replace/{{0.03,0},{0.04,0},{0.3675,0},{0.5866667,0}}/{{0,0},{0,0},{0,1000000000},{0,300}} | warns/geometry
 three-16000-pixel-windows  | layouts/Demo7Windows.layout | replace/{{0.03,0},{0.04,0},{0.3675,0},{0.5866667,0}}/{{0,0},{0,0},{0,16000},{0,16000}}+replace/{{0.3925,0},{0.04,0},{0.97,0},{0.56,0}}/{{0,0},{0,0},{0,16000},{0,16000}}+replace/{{0.03,0},{0.62,0},{0.565,0},{0.9333333,0}}/{{0,0},{0,0},{0,16000},{0,16000}} | warns/OLT_INT_TEXTURE_MEMORY_MB
 font-of-size-2000          | fonts/DejaVuSans-10.font | replace/size="10"/size="2000" | status/1/'DejaVuSans-10_auto_glyph_images
-layout-imports-itself      | layouts/Demo7Windows.layout | replace/<Window type="DefaultWindow" name="Demo7">/<Window type="DefaultWindow" name="Demo7"><LayoutImport filename="Demo7Windows.layout" \/> | Demo7Windows.layout
+layout-imports-itself      | layouts/Demo7Windows.layout | replace/<Window type="DefaultWindow" name="Demo7">/<Window type="DefaultWindow" name="Demo7"><LayoutImport filename="Demo7Windows.layout" \/> | Demo7Windows.layout+imports itself
 font-of-imageset-root      | fonts/DejaVuSans-10.font | text/<?xml version="1.0" ?><Imageset version="2" name="Font" imagefile="TaharezLook.png" /> | DejaVuSans-10.font
 font-of-unknown-root       | fonts/DejaVuSans-10.font | text/<a><b/></a> | DejaVuSans-10.font
 layout-of-font-root        | layouts/Demo7Windows.layout | text/<?xml version="1.0" ?><Font version="3" name="Other" filename="DejaVuSans.ttf" type="FreeType" size="10" /> | Demo7Windows.layout
-scheme-in-a-symlink-loop   | schemes/TaharezLook.scheme | loop | TaharezLook.scheme
-layout-of-5-gib            | layouts/Demo7Windows.layout | sparse/5G | Demo7Windows.layout
-looknfeel-of-3-gib         | looknfeel/TaharezLook.looknfeel | sparse/3G | TaharezLook.looknfeel
+scheme-in-a-symlink-loop   | schemes/TaharezLook.scheme | loop | TaharezLook.scheme+symbolic links
+layout-of-5-gib            | layouts/Demo7Windows.layout | sparse/5G | Demo7Windows.layout+more than the cap
+looknfeel-of-3-gib         | looknfeel/TaharezLook.looknfeel | sparse/3G | TaharezLook.looknfeel+more than the cap
 input-wheel-past-int       | layouts/wheel.input | lines/20000/wheel 1000+env/ORLITH_INPUT=datafiles/layouts/wheel.input | runs
 screenshot-to-a-fifo       | - | fifo | shot.png
 sigterm-during-the-run     | - | env/ORLITH_FRAMES=1000000+signal/TERM/3 | status/143/SIGTERM
@@ -225,11 +226,12 @@ while IFS='|' read -r name file how expected; do
   touch "$dir/stderr.txt"
   lines=$(wc -l <"$dir/stderr.txt")
   said=$(head -c 300 "$dir/stderr.txt" | head -1 || true)
-  verdict=ok
+  verdict=ok also_text=
   case $expected in
     runs) want_status=0 want_lines=0 want_text= ;;
     warns/*) want_status=0 want_lines=1 want_text=${expected#warns/} ;;
     status/*) IFS=/ read -r _ want_status want_text <<<"$expected"; want_lines=1 ;;
+    *+*) want_status=failing want_lines=1 want_text="'${expected%%+*}'" also_text=${expected#*+} ;;
     *) want_status=failing want_lines=1 want_text="'$expected'" ;;
   esac
   if [ "$status" = SETUP ]; then
@@ -244,6 +246,8 @@ while IFS='|' read -r name file how expected; do
     verdict="FAILED ($lines lines on stderr, see $dir/stderr.txt)"
   elif [ -n "$want_text" ] && ! grep -qF "$want_text" "$dir/stderr.txt"; then
     verdict="FAILED (does not say $want_text)"
+  elif [ -n "$also_text" ] && ! grep -qF "$also_text" "$dir/stderr.txt"; then
+    verdict="FAILED (does not say $also_text)"
   elif [[ $expected == status/* ]] && [ -e "$dir/shot.png" ]; then
     verdict="FAILED (an interrupted run wrote its screenshot)"
   fi
