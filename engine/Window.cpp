@@ -8,22 +8,11 @@
 #include <epoxy/gl.h>
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ORLITH_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORLITH_ASAN 1
-#endif
-#endif
-
-#ifdef ORLITH_ASAN
-#include <link.h>
-#endif
 
 namespace olt {
 
@@ -35,11 +24,13 @@ const char* setting(const char* name) {
     return value != nullptr && value[0] != '\0' ? value : nullptr;
 }
 
-#ifdef ORLITH_ASAN
 // Mesa unloads its driver with the last context, and LeakSanitizer then
 // reports the driver's own bookkeeping as leaks from an unknown module, which
-// no suppression can name. Kept mapped, those blocks stay reachable.
-void keepGlDriversLoaded() {
+// no suppression can name. Kept mapped, those blocks stay reachable. Asked of
+// the process, not of this library's build: a game built with the sanitizer
+// over a release engine gets the same quiet exit.
+void keepGlDriversLoadedForLeakSanitizer() {
+    if (dlsym(RTLD_DEFAULT, "__lsan_do_leak_check") == nullptr) return;
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) -> int {
             if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
@@ -49,7 +40,6 @@ void keepGlDriversLoaded() {
         },
         nullptr);
 }
-#endif
 
 }  // namespace
 
@@ -120,9 +110,7 @@ bool Window::open(int width, int height, int colourDepth) {
                      epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return false;
     }
-#ifdef ORLITH_ASAN
-    keepGlDriversLoaded();
-#endif
+    keepGlDriversLoadedForLeakSanitizer();
     // The loop paces itself; waiting for vertical sync too would halve the rate.
     SDL_GL_SetSwapInterval(0);
     return true;

@@ -160,6 +160,20 @@ for j in 0 1 2 3; do
 done
 echo "  the texels left of the window exact, the window over the rest"
 
+# A game's own sanitizer build links the Release libraries: its exit must
+# not report the GL driver's blocks as leaks (they come from an unloaded
+# module, which no suppression can name).
+step "the same consumer built with AddressSanitizer over the Release install"
+cmake -S "$root/tests/install/sprite" -B "$work/sprite-asan" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_FLAGS="$warnings -fsanitize=address -fno-omit-frame-pointer" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address > /dev/null
+cmake --build "$work/sprite-asan" > /dev/null
+(cd "$work" && env LSAN_OPTIONS= ASAN_OPTIONS=detect_leaks=1 SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=3 \
+   "$work/sprite-asan/sprite_under_gui" > /dev/null 2> "$work/asan.txt") \
+  || { cat "$work/asan.txt" >&2; fail "sprite_under_gui built with AddressSanitizer ended with status $?"; }
+if grep -q Sanitizer "$work/asan.txt"; then cat "$work/asan.txt" >&2; fail "the sanitizer reported at exit"; fi
+echo "  no report"
+
 step "the installed demo"
 (cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=30 ORLITH_SCREENSHOT="$out/demo.png" \
    "$prefix/bin/orlith-demo" > /dev/null) || fail "the installed demo ended with status $?"
