@@ -10,11 +10,12 @@
 #     and one version in version.h, the CMake package and the .pc file;
 #     a consumer that loads a picture with Texture_LoadFile, draws it under
 #     a GUI window (its pixels checked) and finds docs/engine.md installed;
+#     the same consumer built with AddressSanitizer, exiting with no report;
 #  4. the installed examples built both ways (CMake and pkg-config) with
-#     -Wall -Wextra -Werror, run headless with scripted input, their exit
-#     status and screenshots checked (the two ways must give the same pixels),
-#     and the installed demo run; a second install removed by its manifest
-#     leaves nothing behind;
+#     -Wall -Wextra -Wpedantic -Wconversion -Werror, run headless with
+#     scripted input, their exit status and screenshots checked (the two ways
+#     must give the same pixels), and the installed demo run; a second
+#     install removed by its manifest leaves nothing behind;
 #  5. `cpack -G DEB`, its Depends shown and checked; as root, `apt install` of
 #     the package, the examples built and run against /usr, the package removed.
 # The screenshots stay in <build>/check-install/ for looking at.
@@ -88,7 +89,7 @@ grep -q "find_package(Orlith $header)" <<< "$found" && [ "$pc" = "$header" ] \
   || fail "versions differ: version.h $header, .pc $pc, $found"
 echo "  $header"
 
-warnings="-Wall -Wextra -Wpedantic -Werror"
+warnings="-Wall -Wextra -Wpedantic -Wconversion -Werror"
 examples=$prefix/share/doc/orlith/examples
 
 step "examples through find_package(Orlith)"
