@@ -543,6 +543,9 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
         break;  // focus, size and the input method's text are the game's
     }
     if (!taken) unhandled_.push_back(&e);
+    // Event by event, as a selection made and remade in one frame is made
+    // twice over two.
+    shareSelection();
 }
 
 bool OrlithInput::pressButton(const olt::oltEvent& e) {
@@ -672,6 +675,9 @@ void OrlithInput::shareSelection() {
         selected =
             lines->getText().substr(lines->getSelectionStartIndex(), lines->getSelectionLength());
     }
+    // Forgotten when nothing is selected: the same text selected again may
+    // follow another program's selection, and takes the primary back.
+    if (selected.empty()) sharedSelection_.clear();
     if (selected.empty() || selected == sharedSelection_) return;
     sharedSelection_ = selected;
     olt::Clipboard_SetPrimaryText(selected.c_str());

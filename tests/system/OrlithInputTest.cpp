@@ -343,11 +343,21 @@ TEST_F(InputBridgeTest, TheMiddleButtonPastesThePrimarySelectionAndSelectingSets
     play(keys("shift+Left"));
     EXPECT_EQ(engine.primary, "dab");
     frame();
-    EXPECT_EQ(engine.count("Clipboard_SetPrimaryText"), 2u) << "once a change, not once a frame";
+    EXPECT_EQ(engine.count("Clipboard_SetPrimaryText"), 3u)
+        << "once a change ('b', 'ab', 'dab'), not once a frame";
 
     focus(*pass, "secret", 6);
     play(keys("ctrl+a"));
     EXPECT_EQ(engine.primary, "dab") << "a masked box's text stays in it";
+
+    // Another program selected something since: the same text selected
+    // again, even within one frame, takes the primary selection back.
+    focus(*chat, "gg", 2);
+    play(keys("ctrl+a"));
+    EXPECT_EQ(engine.primary, "gg");
+    engine.primary = "elsewhere";
+    play(keys("End ctrl+a"));
+    EXPECT_EQ(engine.primary, "gg");
 }
 
 // The input method's candidates go beside the caret, not the whole box:
