@@ -84,7 +84,7 @@ namespace {
 
 // Fills the bound texture with transparent black, in strips of at most
 // about a MiB. False, with nothing written, without the memory for a strip.
-bool uploadTransparent(int width, int height) {
+bool uploadTransparent(GlState& gl, int width, int height) {
     const int rows = std::clamp((1 << 18) / std::max(width, 1), 1, height);
     std::vector<std::uint32_t> zeros;
     try {
@@ -92,8 +92,7 @@ bool uploadTransparent(int width, int height) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.setUnpackRowLength(0);
     for (int y = 0; y < height; y += rows) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, std::min(rows, height - y), kFormat, kType,
                         zeros.data());
@@ -156,7 +155,7 @@ bool GlTexture::create(const std::uint32_t* pixels, std::string& why) {
     // threads in every frame that drew text.
     if (pixels == nullptr) {
         gl.bindTexture(texture_);
-        if (renderTarget_ || !uploadTransparent(width_, height_)) {
+        if (renderTarget_ || !uploadTransparent(gl, width_, height_)) {
             owner_.clearNow(surface(), 0);
         }
         markDrawn();
