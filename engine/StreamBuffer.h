@@ -6,6 +6,9 @@
 // as a turn of the ring takes several frames). Nothing is allocated while
 // the flushes fit the buffers, where orphaning a full buffer had the driver
 // allocate a new store at odd moments.
+// Each buffer starts at 1 MiB and grows to hold the largest flush it is
+// given, then keeps that size: the ring holds at most four times the
+// queue's largest flush (4 x 28 MiB), where one orphaned buffer held one.
 // The current buffer's vertex array is bound; nothing else binds a vertex
 // array or an array buffer.
 #ifndef ORLITH_STREAM_BUFFER_H
