@@ -8,6 +8,8 @@ namespace olt {
 namespace {
 
 constexpr std::size_t kInitialBytes = std::size_t{1} << 20;
+constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
+constexpr std::size_t kQuietFlushes = 1024;
 
 void layOut() {
     const GLsizei stride = sizeof(GpuVertex);
@@ -75,12 +77,27 @@ void StreamBuffer::enter(std::size_t index, std::size_t bytes) {
     if (bytes > slot.capacity) {
         slot.capacity = std::max(slot.capacity * 2, bytes);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slot.capacity), nullptr, GL_STREAM_DRAW);
+    } else if (outgrown(slot)) {
+        slot.capacity = kInitialBytes;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slot.capacity), nullptr, GL_STREAM_DRAW);
     }
+}
+
+bool StreamBuffer::outgrown(const Slot& slot) const {
+    return slot.capacity > kKeptBytes && smallFlushes_ >= kQuietFlushes;
+}
+
+std::size_t StreamBuffer::storeBytes() const {
+    std::size_t total = 0;
+    for (const Slot& slot : slots_) total += slot.capacity;
+    return total;
 }
 
 GLint StreamBuffer::upload(const GpuVertex* vertices, std::size_t count) {
     const std::size_t bytes = count * sizeof(GpuVertex);
-    if (offset_ + bytes > slots_[current_].capacity) {
+    smallFlushes_ = bytes > kInitialBytes ? 0 : smallFlushes_ + 1;
+    // An outgrown buffer is left as if full, to shrink on the next turn.
+    if (offset_ + bytes > slots_[current_].capacity || (offset_ > 0 && outgrown(slots_[current_]))) {
         if (offset_ == 0) {
             // Nothing reads this buffer yet: it grows where it is.
             enter(current_, bytes);

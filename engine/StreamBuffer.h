@@ -7,8 +7,9 @@
 // the flushes fit the buffers, where orphaning a full buffer had the driver
 // allocate a new store at odd moments.
 // Each buffer starts at 1 MiB and grows to hold the largest flush it is
-// given, then keeps that size: the ring holds at most four times the
-// queue's largest flush (4 x 28 MiB), where one orphaned buffer held one.
+// given (the queue's largest is 28 MiB). A buffer past 4 MiB keeps its size
+// while such flushes go on; after 1024 flushes in a row of at most 1 MiB it
+// is left and, when the ring comes round to it, back to 1 MiB.
 // The current buffer's vertex array is bound; nothing else binds a vertex
 // array or an array buffer.
 #ifndef ORLITH_STREAM_BUFFER_H
@@ -41,6 +42,9 @@ public:
     // glDrawArrays on the bound vertex array.
     GLint upload(const GpuVertex* vertices, std::size_t count);
 
+    // Bytes of the buffers' stores.
+    std::size_t storeBytes() const;
+
 private:
     struct Slot {
         GLuint vertexArray = 0;
@@ -51,12 +55,15 @@ private:
     static constexpr std::size_t kSlots = 4;
 
     // Makes `index` current, waiting for GL to finish with it, grown to
-    // hold `bytes` if it cannot.
+    // hold `bytes` if it cannot, back to its first size if outgrown.
     void enter(std::size_t index, std::size_t bytes);
+    // Grown for flushes that have stopped coming.
+    bool outgrown(const Slot& slot) const;
 
     std::array<Slot, kSlots> slots_{};
     std::size_t current_ = 0;
     std::size_t offset_ = 0;  // bytes; the next upload goes here
+    std::size_t smallFlushes_ = 0;  // in a row, each fitting a buffer's first size
 };
 
 }  // namespace olt

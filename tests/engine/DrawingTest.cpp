@@ -2,6 +2,7 @@
 // modulation, clipping, transforms, blend modes, filtering and the batch
 // queue's handling of state changes.
 #include "EngineFixture.h"
+#include "StreamBuffer.h"
 
 #include <array>
 #include <functional>
@@ -562,6 +563,33 @@ TEST_F(Drawing, VerticesStreamedRoundTheBuffersRingLandWhereTheyWereSent) {
         EXPECT_EQ(hex(p.at(i % 8, i / 8)), hex(colour(i))) << "flush " << i;
     }
     grid->release();
+}
+
+// The ring on its own, in the engine's context: buffers grown for large
+// flushes keep their size while such flushes go on, and go back to their
+// first size once small flushes have long followed the last large one.
+TEST_F(Drawing, TheVertexRingGivesBackBuffersGrownForFlushesThatStopped) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    StreamBuffer ring;
+    ring.initiate();
+    ASSERT_EQ(ring.storeBytes(), 4 * kMiB);
+    const std::vector<GpuVertex> large(10 * kMiB / sizeof(GpuVertex));
+    const std::vector<GpuVertex> half(kMiB / 2 / sizeof(GpuVertex));
+    const GpuVertex one{};
+    const auto largeThenSmall = [&] {
+        ring.upload(large.data(), large.size());
+        for (int k = 0; k < 200; ++k) ring.upload(&one, 1);
+    };
+    for (int i = 0; i < 4; ++i) largeThenSmall();
+    const std::size_t grown = ring.storeBytes();
+    EXPECT_GT(grown, 13 * kMiB);
+    for (int i = 0; i < 8; ++i) largeThenSmall();
+    EXPECT_EQ(ring.storeBytes(), grown) << "resized while large flushes went on";
+
+    for (int k = 0; k < 1100; ++k) ring.upload(&one, 1);
+    for (int k = 0; k < 16; ++k) ring.upload(half.data(), half.size());
+    EXPECT_EQ(ring.storeBytes(), 4 * kMiB);
+    ring.release();
 }
 
 TEST_F(Drawing, QueuedDrawsSeeATextureAsItWasBeforeALockChangesIt) {
