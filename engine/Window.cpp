@@ -117,19 +117,28 @@ bool Window::open(int width, int height, int colourDepth) {
 }
 
 void Window::close() {
+    // A window another program destroyed while the engine started, or at
+    // the end, is no reason for a second line after the one already said,
+    // nor for Xlib's dump.
+    ignoreRefusedRequestsWhileClosing(true);
     if (context_ != nullptr) {
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
     }
     if (window_ != nullptr) {
+        // What the server refuses of the destruction arrives before SDL
+        // puts Xlib's own handler back as it quits.
+        void* display = x11DisplayOf(window_);
         SDL_DestroyWindow(window_);
         window_ = nullptr;
+        syncDisplay(display);
     }
     if (sdlStarted_) {
         IMG_Quit();
         SDL_Quit();
         sdlStarted_ = false;
     }
+    ignoreRefusedRequestsWhileClosing(false);
 }
 
 void Window::setTitle(const char* title) {

@@ -4,6 +4,7 @@
 
 #include "Printable.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>
@@ -20,6 +21,10 @@ namespace {
 // have to hand them to write(2).
 char lostDisplayLine[512];
 char shownDisplayName[256];
+
+// While the window closes, a request about it that the server refuses
+// (another program destroyed it first) loses nothing: the program goes on.
+bool closingWindow = false;
 
 using GetErrorText = int (*)(Display*, int, char*, int);
 GetErrorText getErrorText = nullptr;
@@ -39,6 +44,9 @@ int onDisplayLost(Display*) {
 // error (SDL and the GL driver probing what the server offers) sets a
 // handler of its own around the request, and this one is back after it.
 int onRequestRefused(Display* display, XErrorEvent* error) {
+    if (closingWindow) {
+        return 0;
+    }
     char text[160] = "";
     if (getErrorText != nullptr) {
         getErrorText(display, error->error_code, text, sizeof text);
@@ -63,6 +71,7 @@ int onRequestRefused(Display* display, XErrorEvent* error) {
 // SDL loads libX11 itself; the handlers are set in that same library, which
 // every X connection of the process (SDL's and the GL driver's) shares.
 void endAtOnceOnDisplayErrors(const char* display) {
+    closingWindow = false;
     void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (x11 == nullptr) {
         return;
@@ -84,6 +93,32 @@ void endAtOnceOnDisplayErrors(const char* display) {
         set(&onRequestRefused);
     }
     // libX11 stays loaded while SDL holds it: the handlers' addresses stay good.
+    dlclose(x11);
+}
+
+void ignoreRefusedRequestsWhileClosing(bool closing) { closingWindow = closing; }
+
+void* x11DisplayOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
+    return info.info.x11.display;
+}
+
+void syncDisplay(void* display) {
+    if (display == nullptr) {
+        return;
+    }
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) {
+        return;
+    }
+    using Sync = int (*)(Display*, Bool);
+    if (const auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"))) {
+        sync(static_cast<Display*>(display), False);
+    }
     dlclose(x11);
 }
 

@@ -5,11 +5,25 @@
 #ifndef ORLITH_X11_ERROR_HANDLER_H
 #define ORLITH_X11_ERROR_HANDLER_H
 
+struct SDL_Window;
+
 namespace olt {
 
 // Sets the handlers in the libX11 that SDL loaded; nothing when none is
 // loaded. `display` names the display in the line.
 void endAtOnceOnDisplayErrors(const char* display);
+
+// Between true and false (the window and the display closing), requests the
+// server refuses are ignored: they can only be about the window being given
+// up, already destroyed by another program. A lost connection still ends
+// the program.
+void ignoreRefusedRequestsWhileClosing(bool closing);
+
+// The X display of an SDL window, or null when it is not on X11.
+void* x11DisplayOf(SDL_Window* window);
+// Waits until the server has answered every request sent on `display` (X
+// errors arrive then, through the handlers); nothing for null.
+void syncDisplay(void* display);
 
 }  // namespace olt
 

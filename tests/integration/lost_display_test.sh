@@ -8,7 +8,9 @@
 # window over the dead connection.) Then another program destroys the
 # demo's window (xdotool windowclose): the server refuses the demo's next
 # request on it, and the demo must end the same way, status 1 and one line
-# saying so, where it used to print Xlib's six-line dump. Last, the server
+# saying so, where it used to print Xlib's six-line dump (or, destroyed
+# while the demo made its GL context, that failure's line and a second one
+# as it closed the window). Last, the server
 # refuses the GL context itself (BadValue, as when the demo runs under a
 # memory limit): the same one line and status 1.
 set -euo pipefail
@@ -94,9 +96,13 @@ for delay in 0 0.5; do
     status=0; wait "$demo_pid" || status=$?
     demo_pid=
     ms=$((($(date +%s%N) - started) / 1000000))
-    ended_with_one_line "window closed after $delay s" \
-      "orlith: the display ':$display' refused a request (*): its window was destroyed by another program; the program ends" \
-      "in $ms ms"
+    line="orlith: the display ':$display' refused a request (*): its window was destroyed by another program; the program ends"
+    # Destroyed before the GL context was made (a busy machine), the window
+    # fails System_Initiate, which says why; closing it adds nothing.
+    if [[ $(head -n 1 demo.err) == "orlith: System_Initiate: "* ]]; then
+      line="orlith: System_Initiate: no OpenGL 3.3 core context: *Bad[WD]*"
+    fi
+    ended_with_one_line "window closed after $delay s" "$line" "in $ms ms"
   fi
   for pid in $demo_pid $xvfb_pid; do kill -9 "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
