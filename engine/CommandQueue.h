@@ -37,6 +37,9 @@ public:
     // triangles; a larger batch is queued in pieces of this size.
     static constexpr std::size_t kMaxVertices = 3 * 349525;
     static_assert(kMaxVertices % 3 == 0, "pieces of a batch must be whole triangles");
+    // A target's scene is kept for telling whether the next one repeats it
+    // only up to this many vertices (1.75 MiB); a larger one is sent every time.
+    static constexpr std::size_t kMaxKeptVertices = 65536;
 
     struct Command {
         DrawState state;
@@ -327,7 +330,11 @@ bool CommandQueue<Texture>::repeatsWhatItHolds(const Surface& surface, const Tex
         }
         candidate_.steps.push_back(Step{c.clear, c.clear ? c.argb : 0u, c.state, c.count, c.sampled,
                                         c.sampled != nullptr ? c.sampled->contentVersion() : 0u});
-        for (std::size_t i = c.clear ? kNoSpan : c.firstSpan; i != kNoSpan; i = spans_[i].next) {
+        if (candidate_.vertices.size() + c.count > kMaxKeptVertices) {
+            candidate_.usable = false;
+        }
+        for (std::size_t i = c.clear || !candidate_.usable ? kNoSpan : c.firstSpan; i != kNoSpan;
+             i = spans_[i].next) {
             const Span& span = spans_[i];
             candidate_.vertices.insert(candidate_.vertices.end(), vertices_.get() + span.first,
                                        vertices_.get() + span.first + span.count);

@@ -325,4 +325,33 @@ INSTANTIATE_TEST_SUITE_P(
                    false, 2}),
     [](const ::testing::TestParamInfo<RepeatCase>& param) { return std::string(param.param.name); });
 
+// A scene past the bound of what is kept goes to GL every time.
+TEST(Queue, ARepeatedSceneLargerThanWhatIsKeptIsSentEveryTime) {
+    Queued queued;
+    const auto send = [&](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& cs) {
+        queued.gl.run(v, n, cs);
+    };
+    const Surface& a = queued.targets[A].surface;
+    for (int frame = 0; frame < 3; ++frame) {
+        queued.gl.commandsInto.clear();
+        queued.queue.clear(a, &queued.targets[A], kBlue);
+        // One quad, then the same quad again until the scene is past the bound.
+        constexpr std::size_t kCount = 6 * (Queue::kMaxKeptVertices / 6 + 1);
+        GpuVertex* v = queued.queue.reserve(kCount);
+        ASSERT_NE(v, nullptr);
+        const float corners[6][2] = {{1, 0}, {3, 0}, {1, 1}, {3, 0}, {3, 1}, {1, 1}};
+        for (std::size_t k = 0; k < kCount; ++k) {
+            v[k] = GpuVertex{corners[k % 6][0], corners[k % 6][1], kGreen, 0.0f, 0.0f, 0.0f, 0.0f};
+        }
+        DrawState state;
+        state.surface = a;
+        state.blend = Blend::Off;
+        queued.queue.draw(state, kCount, factsOf(v, kCount, Affine{}), nullptr, &queued.targets[A], false);
+        queued.queue.targetFinished(a, &queued.targets[A], send);
+        queued.queue.flush(send);
+        EXPECT_EQ(queued.gl.commandsInto[A], 2) << "frame " << frame;
+        EXPECT_EQ(hex(queued.gl.rows[A]), hex(Row{kBlue, kGreen, kGreen, kBlue, kBlue}));
+    }
+}
+
 }  // namespace
