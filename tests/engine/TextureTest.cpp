@@ -7,7 +7,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -485,26 +484,12 @@ TEST_F(Textures, ADamagedPngSaysWhyAndPrintsNothing) {
 
 // ---------------------------------------------------------------- hostile files
 
-std::string be32(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
+using hostile::be32;
+using hostile::le16;
+using hostile::le32;
 
-std::string le16(unsigned v) {
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-
-std::string le32(std::uint32_t v) {
-    return le16(v & 0xFFFF) + le16(v >> 16);
-}
-
-// A PNG chunk with its CRC, so that nothing but what a case damages on
-// purpose stops a decoder.
 std::string chunk(const char* type, const std::string& data) {
-    const std::string body = type + data;
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-    return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
+    return hostile::pngChunk(type, data);
 }
 
 std::string pngStart(std::uint32_t width, std::uint32_t height) {

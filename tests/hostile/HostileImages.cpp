@@ -13,8 +13,6 @@
 
 namespace hostile {
 
-namespace {
-
 std::string be32(std::uint32_t v) {
     return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
             static_cast<char>(v)};
@@ -34,6 +32,8 @@ std::string pngChunk(const char* type, const std::string& data) {
         crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
     return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
 }
+
+namespace {
 
 // A 16 x 16 grey picture of one value.
 std::string smallJpeg(bool arithmetic, bool progressive) {

@@ -5,9 +5,17 @@
 #ifndef ORLITH_TEST_HOSTILE_IMAGES_H
 #define ORLITH_TEST_HOSTILE_IMAGES_H
 
+#include <cstdint>
 #include <string>
 
 namespace hostile {
+
+// The byte order the formats' headers use, and a PNG chunk with its CRC, so
+// that nothing but what a case damages on purpose stops a decoder.
+std::string be32(std::uint32_t v);
+std::string le16(unsigned v);
+std::string le32(std::uint32_t v);
+std::string pngChunk(const char* type, const std::string& data);
 
 // A side x side grey progressive JPEG, arithmetic coded, of a flat picture
 // whose last scan comes `repeats` more times: libjpeg only warns about a
