@@ -62,6 +62,13 @@ bool Window::open(int width, int height, int colourDepth) {
     } else {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
+    // SDL keeps the X error handler it finds as it starts and puts it back
+    // before it closes the display, where the GL driver frees what it made
+    // for a window another program destroyed: set first, that handler is
+    // this engine's, not Xlib's six-line dump.
+    if (named != nullptr && std::strcmp(named, "DISPLAY") == 0) {
+        endAtOnceOnDisplayErrors(display, true);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (named != nullptr) {
             std::fprintf(stderr, "orlith: System_Initiate: cannot open the display '%s' that %s names: %s\n",
@@ -73,7 +80,7 @@ bool Window::open(int width, int height, int colourDepth) {
         return false;
     }
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-        endAtOnceOnDisplayErrors(std::getenv("DISPLAY"));
+        endAtOnceOnDisplayErrors(std::getenv("DISPLAY"), false);
     }
     sdlStarted_ = true;
 
@@ -100,6 +107,8 @@ bool Window::open(int width, int height, int colourDepth) {
         return false;
     }
     context_ = SDL_GL_CreateContext(window_);
+    // Also when the context failed: the driver was loaded for it.
+    keepGlDriversLoadedForLeakSanitizer();
     if (context_ == nullptr) {
         std::fprintf(stderr, "orlith: System_Initiate: no OpenGL 3.3 core context: %s\n",
                      SDL_GetError());
@@ -110,7 +119,6 @@ bool Window::open(int width, int height, int colourDepth) {
                      epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return false;
     }
-    keepGlDriversLoadedForLeakSanitizer();
     // The loop paces itself; waiting for vertical sync too would halve the rate.
     SDL_GL_SetSwapInterval(0);
     return true;

@@ -70,9 +70,9 @@ int onRequestRefused(Display* display, XErrorEvent* error) {
 
 // SDL loads libX11 itself; the handlers are set in that same library, which
 // every X connection of the process (SDL's and the GL driver's) shares.
-void endAtOnceOnDisplayErrors(const char* display) {
+void endAtOnceOnDisplayErrors(const char* display, bool load) {
     closingWindow = false;
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    void* x11 = dlopen("libX11.so.6", load ? RTLD_LAZY : RTLD_LAZY | RTLD_NOLOAD);
     if (x11 == nullptr) {
         return;
     }
@@ -92,8 +92,11 @@ void endAtOnceOnDisplayErrors(const char* display) {
     if (set != nullptr) {
         set(&onRequestRefused);
     }
-    // libX11 stays loaded while SDL holds it: the handlers' addresses stay good.
-    dlclose(x11);
+    // Loaded here, libX11 stays loaded for the process; otherwise it stays
+    // while SDL holds it. Either way the handlers' addresses stay good.
+    if (!load) {
+        dlclose(x11);
+    }
 }
 
 void ignoreRefusedRequestsWhileClosing(bool closing) { closingWindow = closing; }

@@ -9,9 +9,10 @@ struct SDL_Window;
 
 namespace olt {
 
-// Sets the handlers in the libX11 that SDL loaded; nothing when none is
-// loaded. `display` names the display in the line.
-void endAtOnceOnDisplayErrors(const char* display);
+// Sets the handlers in libX11: the one SDL loaded, or with `load` the one
+// this call loads and keeps (before SDL starts); nothing when there is none.
+// `display` names the display in the line.
+void endAtOnceOnDisplayErrors(const char* display, bool load);
 
 // Between true and false (the window and the display closing), requests the
 // server refuses are ignored: they can only be about the window being given
