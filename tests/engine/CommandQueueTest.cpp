@@ -102,10 +102,17 @@ struct Queued {
                                    {Surface{B, kWidth, 1}}, {Surface{C, kWidth, 1}}}};
 
     Target* target(Name s) { return s == W ? nullptr : &targets[s]; }
+    // What a flush or a finished target sends goes to the model of GL.
+    void send(const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& c) { gl.run(v, n, c); }
+    void flush() {
+        queue.flush([this](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& c) {
+            send(v, n, c);
+        });
+    }
     void apply(const Op& op) {
         const Surface& surface = targets[op.surface].surface;
         const auto send = [this](const GpuVertex* v, std::size_t n,
-                                 const std::vector<Queue::Command>& c) { gl.run(v, n, c); };
+                                 const std::vector<Queue::Command>& c) { this->send(v, n, c); };
         switch (op.kind) {
         case Op::Clear: queue.clear(surface, target(op.surface), op.colour); break;
         case Op::EndScene: queue.targetFinished(surface, target(op.surface), send); break;
@@ -145,6 +152,30 @@ std::string hex(const Row& row) {
     return s;
 }
 
+// The same frames carried out at once and through the queue, from what the
+// targets hold from earlier frames.
+struct Both {
+    Gl direct;
+    Queued queued;
+    Both() {
+        for (Gl* gl : {&direct, &queued.gl}) {
+            gl->rows[W].fill(kBlack);
+            gl->rows[A].fill(kRed);
+            gl->rows[B].fill(kYellow);
+            gl->rows[C].fill(kBlack);
+        }
+    }
+    // One frame of calls; the frame's end sends the rest.
+    void frame(const std::vector<Op>& ops) {
+        for (const Op& op : ops) {
+            if (op.kind == Op::Clear) direct.fill(op.surface, 0, kWidth, op.colour, -1);
+            if (op.kind == Op::Draw) direct.fill(op.surface, op.x0, op.x1, op.colour, op.source);
+            queued.apply(op);
+        }
+        queued.flush();
+    }
+};
+
 struct OrderCase {
     const char* name;
     std::vector<Op> ops;  // inside one frame; the frame's end sends the rest
@@ -159,23 +190,10 @@ class Orders : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(Orders, LeaveEverySurfaceAsCallsCarriedOutAtOnceWould) {
     const OrderCase& c = GetParam();
-    // What the targets hold from earlier frames.
-    Gl direct;
-    Queued queued;
-    for (Gl* gl : {&direct, &queued.gl}) {
-        gl->rows[W].fill(kBlack);
-        gl->rows[A].fill(kRed);
-        gl->rows[B].fill(kYellow);
-        gl->rows[C].fill(kBlack);
-    }
-    for (const Op& op : c.ops) {
-        if (op.kind == Op::Clear) direct.fill(op.surface, 0, kWidth, op.colour, -1);
-        if (op.kind == Op::Draw) direct.fill(op.surface, op.x0, op.x1, op.colour, op.source);
-        queued.apply(op);
-    }
-    queued.queue.flush([&](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& cs) {
-        queued.gl.run(v, n, cs);
-    });
+    Both both;
+    both.frame(c.ops);
+    Gl& direct = both.direct;
+    Queued& queued = both.queued;
     EXPECT_EQ(direct.rows[W], c.window) << "the table's own expectation is wrong:" << hex(direct.rows[W]);
     for (GlName s : {W, A, B, C}) {
         EXPECT_EQ(queued.gl.rows[s], direct.rows[s])
@@ -254,23 +272,12 @@ class Repeats : public ::testing::TestWithParam<RepeatCase> {};
 
 TEST_P(Repeats, AreNotSentWhenTheyWouldChangeNoPixel) {
     const RepeatCase& c = GetParam();
-    Gl direct;
-    Queued queued;
-    for (Gl* gl : {&direct, &queued.gl}) {
-        gl->rows[W].fill(kBlack);
-        gl->rows[A].fill(kRed);
-        gl->rows[B].fill(kYellow);
-    }
+    Both both;
+    Gl& direct = both.direct;
+    Queued& queued = both.queued;
     const auto frame = [&](const std::vector<Op>& ops) {
         queued.gl.commandsInto.clear();
-        for (const Op& op : ops) {
-            if (op.kind == Op::Clear) direct.fill(op.surface, 0, kWidth, op.colour, -1);
-            if (op.kind == Op::Draw) direct.fill(op.surface, op.x0, op.x1, op.colour, op.source);
-            queued.apply(op);
-        }
-        queued.queue.flush([&](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& cs) {
-            queued.gl.run(v, n, cs);
-        });
+        both.frame(ops);
         for (GlName s : {W, A, B}) {
             EXPECT_EQ(queued.gl.rows[s], direct.rows[s])
                 << "surface " << s << ":" << hex(queued.gl.rows[s]) << ", expected" << hex(direct.rows[s]);
@@ -329,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Queue, ARepeatedSceneLargerThanWhatIsKeptIsSentEveryTime) {
     Queued queued;
     const auto send = [&](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& cs) {
-        queued.gl.run(v, n, cs);
+        queued.send(v, n, cs);
     };
     const Surface& a = queued.targets[A].surface;
     for (int frame = 0; frame < 3; ++frame) {
@@ -348,7 +355,7 @@ TEST(Queue, ARepeatedSceneLargerThanWhatIsKeptIsSentEveryTime) {
         state.blend = Blend::Off;
         queued.queue.draw(state, kCount, factsOf(v, kCount, Affine{}), nullptr, &queued.targets[A], false);
         queued.queue.targetFinished(a, &queued.targets[A], send);
-        queued.queue.flush(send);
+        queued.flush();
         EXPECT_EQ(queued.gl.commandsInto[A], 2) << "frame " << frame;
         EXPECT_EQ(hex(queued.gl.rows[A]), hex(Row{kBlue, kGreen, kGreen, kBlue, kBlue}));
     }
