@@ -7,6 +7,8 @@
 //     in the same round (median and range);
 //   - per frame: draw calls, bytes of vertex data sent to GL, heap
 //     allocations (all, and the renderer's own);
+//   - per frame: pixels draw calls wrote, those blended, and those written
+//     again over a pixel of the same frame (at least), as GL counts them;
 //   - how many pixels of this system's last frame differ from CEGUI
 //     OpenGL3's, per scene and workload.
 // Needs an X display for the GL renderers (scripts/bench.sh starts Xvfb).
@@ -276,6 +278,20 @@ std::string countCell(const std::vector<Result>& rounds) {
     return cell;
 }
 
+std::string pixelCell(const std::vector<Result>& rounds) {
+    if (rounds.empty() || number(rounds.front(), "px_written") < 0) return "–";
+    std::vector<double> written, blended, over;
+    for (const Result& r : rounds) {
+        written.push_back(number(r, "px_written") / 1000.0);
+        blended.push_back(number(r, "px_blended") / 1000.0);
+        over.push_back(number(r, "px_overdrawn") / 1000.0);
+    }
+    char cell[120];
+    std::snprintf(cell, sizeof cell, "%.0f / %.0f / %.0f", median(written), median(blended),
+                  median(over));
+    return cell;
+}
+
 // One row per scene and workload measured, one column per renderer; `cell`
 // gives a renderer's cell from its rounds and OpenGL3's (null when there is
 // none, or for OpenGL3 itself).
@@ -331,6 +347,14 @@ void printTables(const Options& o, const Samples& samples, const std::map<std::s
     printRendererTable(o, t->second,
                        [](const std::vector<Result>& rounds, const std::vector<Result>*) {
                            return countCell(rounds);
+                       });
+
+    std::printf("\n### Per frame: thousands of pixels written / blended / overdrawn (written again "
+                "in the frame, at least), by occlusion queries around each draw call; clears not "
+                "counted\n\n");
+    printRendererTable(o, t->second,
+                       [](const std::vector<Result>& rounds, const std::vector<Result>*) {
+                           return pixelCell(rounds);
                        });
 
     if (pixels.empty()) return;

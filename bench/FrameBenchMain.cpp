@@ -10,7 +10,8 @@
 //
 // The GL renderers need a GLX display: run it under Xvfb. --screenshot writes
 // the last frame (one frame after the last workload's frames); --image is
-// the floor's picture. --list-samples prints the sample layouts' scene names,
+// the floor's picture. The counting frames (not timed) also count the pixels
+// draw calls write, each draw waiting for its occlusion query. --list-samples prints the sample layouts' scene names,
 // one a line. A measurement only: it never fails on a figure.
 #include "BenchScenes.h"
 #include "FrameCounters.h"
@@ -136,12 +137,20 @@ void print(const Options& o, const bench::PhaseResult& r) {
                 median(r.wallMs), quantile(r.wallMs, 0.25), quantile(r.wallMs, 0.75),
                 median(r.cpuMs), perFrame(r.measured.drawCalls, n),
                 perFrame(r.measured.uploadBytes, n));
+    const auto counting = static_cast<std::size_t>(r.countingFrames);
     if (counted)
-        std::printf(" allocs=%.2f own_allocs=%.2f\n", perFrame(r.measured.allocations, n),
-                    perFrame(r.counting.ownAllocations,
-                             static_cast<std::size_t>(r.countingFrames)));
+        std::printf(" allocs=%.2f own_allocs=%.2f", perFrame(r.measured.allocations, n),
+                    perFrame(r.counting.ownAllocations, counting));
     else
-        std::printf(" allocs=na own_allocs=na\n");
+        std::printf(" allocs=na own_allocs=na");
+    // Overdraw: pixels written beyond one for each pixel of the surfaces drawn into.
+    const double written = perFrame(r.counting.pixelsWritten, counting);
+    if (counted && counting > 0)
+        std::printf(" px_written=%.0f px_blended=%.0f px_overdrawn=%.0f\n", written,
+                    perFrame(r.counting.pixelsBlended, counting),
+                    std::max(0.0, written - perFrame(r.counting.surfacePixels, counting)));
+    else
+        std::printf(" px_written=na px_blended=na px_overdrawn=na\n");
 }
 
 int runBench(const Options& o) {

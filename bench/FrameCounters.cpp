@@ -6,6 +6,7 @@
 // GL header is included: the functions below are those headers' names.
 #include "FrameCounters.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -34,8 +35,21 @@ std::atomic<std::uint64_t> uploadBytes{0};
 std::atomic<std::uint64_t> allocations{0};
 std::atomic<std::uint64_t> ownAllocations{0};
 std::atomic<bool> attributing{false};
+std::atomic<std::uint64_t> pixelsWritten{0};
+std::atomic<std::uint64_t> pixelsBlended{0};
+std::atomic<std::uint64_t> surfacePixels{0};
+std::atomic<bool> countingPixels{false};
+int surfacesSeenCount = 0;
+#ifndef ORLITH_BENCH_NO_INTERPOSING
+// Framebuffers a draw wrote into since newFrame(); a frame uses a few.
+constexpr int kMaxSurfaces = 256;
+unsigned surfacesSeen[kMaxSurfaces];
+#endif
 
 }  // namespace
+
+void countPixels(bool on) { countingPixels.store(on); }
+void newFrame() { surfacesSeenCount = 0; }
 
 #ifdef ORLITH_BENCH_NO_INTERPOSING
 
@@ -136,6 +150,9 @@ Counts counts() {
     c.uploadBytes = uploadBytes.load();
     c.allocations = allocations.load();
     c.ownAllocations = ownAllocations.load();
+    c.pixelsWritten = pixelsWritten.load();
+    c.pixelsBlended = pixelsBlended.load();
+    c.surfacePixels = surfacePixels.load();
     return c;
 }
 
@@ -205,6 +222,11 @@ using AnyFunction = void (*)();
 constexpr GLenum kArrayBuffer = 0x8892;
 constexpr GLenum kVertexArray = 0x8074;
 constexpr GLenum kFloat = 0x1406;
+constexpr GLenum kSamplesPassed = 0x8914;
+constexpr GLenum kQueryResult = 0x8866;
+constexpr GLenum kBlend = 0x0BE2;
+constexpr GLenum kDrawFramebufferBinding = 0x8CA6;
+constexpr GLenum kViewport = 0x0BA2;
 
 using DlsymFunction = void* (*)(void*, const char*);
 
@@ -272,19 +294,27 @@ Slot slots[] = {
     {"glXGetProcAddressARB", reinterpret_cast<AnyFunction>(&glXGetProcAddressARB), nullptr},
     {"glXGetProcAddress", reinterpret_cast<AnyFunction>(&glXGetProcAddress), nullptr},
     {"eglGetProcAddress", reinterpret_cast<AnyFunction>(&eglGetProcAddress), nullptr},
+    // Called by the counters only, never wrapped.
+    {"glGenQueries", nullptr, nullptr},
+    {"glBeginQuery", nullptr, nullptr},
+    {"glEndQuery", nullptr, nullptr},
+    {"glGetQueryObjectuiv", nullptr, nullptr},
+    {"glIsEnabled", nullptr, nullptr},
+    {"glGetIntegerv", nullptr, nullptr},
 };
 
 enum SlotIndex {
     kDrawArrays, kDrawElements, kBufferData, kBufferSubData, kBindBuffer, kVertexPointer,
     kEnableClientState, kDisableClientState, kGlxGetProcAddressArb, kGlxGetProcAddress,
-    kEglGetProcAddress
+    kEglGetProcAddress, kGenQueries, kBeginQuery, kEndQuery, kGetQueryObjectuiv, kIsEnabled,
+    kGetIntegerv
 };
 
 // A wrapper in place of the real function when it is one of ours.
 void* wrap(const char* name, void* found) {
     if (found == nullptr || name == nullptr) return found;
     for (Slot& slot : slots) {
-        if (std::strcmp(slot.name, name) == 0) {
+        if (slot.wrapper != nullptr && std::strcmp(slot.name, name) == 0) {
             slot.real = found;
             return reinterpret_cast<void*>(slot.wrapper);
         }
@@ -299,6 +329,47 @@ void countClientArrays(GLsizei count) {
                                      std::memory_order_relaxed);
 }
 
+// While pixels are counted, a draw call runs inside an occlusion query and
+// waits for its count: what it wrote, past the scissor, whatever the renderer.
+class PixelCount {
+public:
+    PixelCount() : on_(bench::countingPixels.load(std::memory_order_relaxed)) {
+        if (!on_) return;
+        static GLuint query = 0;
+        if (query == 0) real<void (*)(GLsizei, GLuint*)>(slots[kGenQueries])(1, &query);
+        query_ = query;
+        real<void (*)(GLenum, GLuint)>(slots[kBeginQuery])(kSamplesPassed, query_);
+    }
+    ~PixelCount() {
+        if (!on_) return;
+        real<void (*)(GLenum)>(slots[kEndQuery])(kSamplesPassed);
+        GLuint written = 0;
+        real<void (*)(GLuint, GLenum, GLuint*)>(slots[kGetQueryObjectuiv])(query_, kQueryResult, &written);
+        bench::pixelsWritten.fetch_add(written, std::memory_order_relaxed);
+        if (real<unsigned char (*)(GLenum)>(slots[kIsEnabled])(kBlend) != 0)
+            bench::pixelsBlended.fetch_add(written, std::memory_order_relaxed);
+        const auto getIntegers = real<void (*)(GLenum, GLint*)>(slots[kGetIntegerv]);
+        GLint framebuffer = 0, viewport[4] = {0, 0, 0, 0};
+        getIntegers(kDrawFramebufferBinding, &framebuffer);
+        const auto fb = static_cast<unsigned>(framebuffer);
+        const int n = bench::surfacesSeenCount;
+        if (written == 0 || std::find(bench::surfacesSeen, bench::surfacesSeen + n, fb) !=
+                                bench::surfacesSeen + n || n == bench::kMaxSurfaces)
+            return;
+        bench::surfacesSeen[bench::surfacesSeenCount++] = fb;
+        getIntegers(kViewport, viewport);
+        bench::surfacePixels.fetch_add(static_cast<std::uint64_t>(viewport[2]) *
+                                           static_cast<std::uint64_t>(viewport[3]),
+                                       std::memory_order_relaxed);
+    }
+    PixelCount(const PixelCount&) = delete;
+    PixelCount& operator=(const PixelCount&) = delete;
+
+private:
+    bool on_;
+    GLuint query_ = 0;
+};
+
 }  // namespace
 
 extern "C" {
@@ -306,12 +377,14 @@ extern "C" {
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     bench::drawCalls.fetch_add(1, std::memory_order_relaxed);
     countClientArrays(count);
+    const PixelCount pixels;
     real<void (*)(GLenum, GLint, GLsizei)>(slots[kDrawArrays])(mode, first, count);
 }
 
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     bench::drawCalls.fetch_add(1, std::memory_order_relaxed);
     countClientArrays(count);
+    const PixelCount pixels;
     real<void (*)(GLenum, GLsizei, GLenum, const void*)>(slots[kDrawElements])(mode, count, type,
                                                                               indices);
 }

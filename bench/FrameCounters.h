@@ -25,6 +25,15 @@ struct Counts {
     // Only while attribution is on: allocations asked for by the renderer
     // module or engine under test (see setOwnLibraries).
     std::uint64_t ownAllocations = 0;
+    // Only while pixel counting is on: what draw calls wrote, by an occlusion
+    // query (GL_SAMPLES_PASSED) around each one, so every renderer is counted
+    // by GL itself; those drawn with blending on; and the pixels of every
+    // surface (framebuffer, by its viewport) that a draw wrote into since the
+    // frame began. Written beyond those were written again: overdraw, a lower
+    // bound. Clears are not counted.
+    std::uint64_t pixelsWritten = 0;
+    std::uint64_t pixelsBlended = 0;
+    std::uint64_t surfacePixels = 0;
 };
 
 bool available();
@@ -35,6 +44,10 @@ Counts counts();
 // stack decides. Slow (a backtrace per allocation): for counting frames only.
 void setOwnLibraries(const std::vector<std::string>& nameParts);
 void attributeAllocations(bool on);
+// Each draw call waits for its pixel count while this is on: for counting
+// frames only. newFrame() starts a frame's set of surfaces drawn into.
+void countPixels(bool on);
+void newFrame();
 
 }  // namespace bench
 

@@ -16,8 +16,10 @@ double processCpuMs() {
 }
 
 Counts minus(const Counts& a, const Counts& b) {
-    return Counts{a.drawCalls - b.drawCalls, a.uploadBytes - b.uploadBytes,
-                  a.allocations - b.allocations, a.ownAllocations - b.ownAllocations};
+    return Counts{a.drawCalls - b.drawCalls,         a.uploadBytes - b.uploadBytes,
+                  a.allocations - b.allocations,     a.ownAllocations - b.ownAllocations,
+                  a.pixelsWritten - b.pixelsWritten, a.pixelsBlended - b.pixelsBlended,
+                  a.surfacePixels - b.surfacePixels};
 }
 
 void add(Counts& sum, const Counts& c) {
@@ -25,6 +27,9 @@ void add(Counts& sum, const Counts& c) {
     sum.uploadBytes += c.uploadBytes;
     sum.allocations += c.allocations;
     sum.ownAllocations += c.ownAllocations;
+    sum.pixelsWritten += c.pixelsWritten;
+    sum.pixelsBlended += c.pixelsBlended;
+    sum.surfacePixels += c.surfacePixels;
 }
 
 }  // namespace
@@ -70,13 +75,18 @@ bool FrameRunner::frame() {
     }
     const Kind kind = kindOf(d_frameInPhase);
     attributeAllocations(false);
+    countPixels(false);
+    newFrame();
     const Stamp now{std::chrono::steady_clock::now(), processCpuMs(), counts()};
     if (d_started) close(now);
     d_started = true;
     d_previous = now;
     d_previousKind = kind;
     d_previousPhase = d_phase < d_phases.size() ? d_phase : d_phases.size() - 1;
-    if (kind == Kind::Counting) attributeAllocations(true);
+    if (kind == Kind::Counting) {
+        attributeAllocations(true);
+        countPixels(true);
+    }
 
     if (d_drawsGui) {
         const Workload w = d_phases[d_previousPhase].workload;
