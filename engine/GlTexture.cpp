@@ -181,6 +181,10 @@ bool GlTexture::create(const std::uint32_t* pixels, std::string& why) {
         if (pixels != nullptr) {
             noteTexels(pixels, 0, 0, width_, height_);
         }
+        texelOpacity_.reset(width_, height_);
+        if (pixels != nullptr) {
+            texelOpacity_.note(pixels, 0, 0, width_, height_, width_);
+        }
     }
     return true;
 }
@@ -292,6 +296,7 @@ void GlTexture::writeRows(int y, int count, const std::uint32_t* pixels) {
     }
     opaque_ = opaqueRows_ == height_;
     noteTexels(pixels, 0, y, width_, count);
+    texelOpacity_.note(pixels, 0, y, width_, count, width_);
     // The row above, written last, against this band's first.
     if (!sameAsBelow_.empty() && y > 0 && lastRowY_ == y - 1) {
         for (int x = 0; x < width_; ++x) {
@@ -372,6 +377,7 @@ void GlTexture::upload() {
     const bool whole = lockWidth_ == width_ && lockHeight_ == height_;
     opaque_ = !renderTarget_ && written && (whole || opaque_);
     noteTexels(copy_.data() + lockX_, lockX_, lockY_, lockWidth_, lockHeight_);
+    texelOpacity_.note(copy_.data() + lockX_, lockX_, lockY_, lockWidth_, lockHeight_, width_);
     owner_.gl().bindTexture(drawnTexture_);
     markDrawn();
     owner_.gl().setUnpackRowLength(width_);

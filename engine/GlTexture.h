@@ -9,6 +9,7 @@
 #define ORLITH_GL_TEXTURE_H
 
 #include "DrawState.h"
+#include "TexelOpacity.h"
 #include "olt.h"
 
 #include <epoxy/gl.h>
@@ -75,6 +76,12 @@ public:
     // Every texel has alpha 255, as far as the engine knows: always false
     // for a render target, whose texels are drawn.
     bool opaque() const { return opaque_; }
+    // Every texel in columns x0..x1 and rows y0..y1 (inclusive, inside the
+    // texture) has alpha 255, as far as the engine knows: false for a
+    // render target. Costs nothing when asked again before the texels change.
+    bool opaqueTexels(int x0, int y0, int x1, int y1) const {
+        return !renderTarget_ && (opaque_ || texelOpacity_.opaque(x0, y0, x1, y1, contentVersion_));
+    }
     // In columns x0..x1 and rows y0..y1 (inclusive, inside the texture),
     // each row holds one value across (each column one value down), as far
     // as the engine knows: always false for a render target.
@@ -106,6 +113,7 @@ private:
     std::vector<std::uint64_t> sameAsRight_;
     std::vector<std::uint64_t> sameAsBelow_;
     std::size_t wordsPerRow_ = 0;
+    TexelOpacity texelOpacity_;  // empty for a render target
 
     // The last row writeRows was given, and how many rows came opaque.
     std::vector<std::uint32_t> lastRow_;
