@@ -108,14 +108,16 @@ public:
     // cleared waits for the drawing that follows into the same target. A
     // scene that clears the target and then repeats the draws that made
     // what it holds, over the same pixels of the same textures, is dropped
-    // instead: nothing is sent and false comes back. CEGUI redraws a cached
+    // instead (nothing is sent and false comes back), unless a command
+    // queued on another surface sampled the target since its first queued
+    // command: that one must see the state the queued commands make. CEGUI redraws a cached
     // window whenever it is invalidated, changed or not.
     template <typename Send>
     bool targetFinished(const Surface& surface, Texture* target, Send&& send) {
         if (!drawsInto(surface)) {
             return false;
         }
-        if (target != nullptr && repeatsWhatItHolds(surface, *target)) {
+        if (target != nullptr && repeatsWhatItHolds(surface, *target) && !sampledBetween(surface, *target)) {
             dropSurface(surface);
             return false;
         }
@@ -178,6 +180,10 @@ private:
     // Gathers the surface's queued commands into candidate_; true when they
     // are the target's recipe and the target holds what that left.
     bool repeatsWhatItHolds(const Surface& surface, const Texture& target);
+    // A command of another surface that samples the target is queued after
+    // the target's first queued command: it reads a state of the target that
+    // only the queued commands make, so they cannot be dropped.
+    bool sampledBetween(const Surface& surface, const Texture& target) const;
     // Takes candidate_ as the target's recipe, now that it was sent.
     void keepRecipe(const Texture& target);
     // Forgets the surface's queued commands.
@@ -346,6 +352,15 @@ bool CommandQueue<Texture>::repeatsWhatItHolds(const Surface& surface, const Tex
            it->second.vertices.size() == candidate_.vertices.size() &&
            std::memcmp(it->second.vertices.data(), candidate_.vertices.data(),
                        candidate_.vertices.size() * sizeof(GpuVertex)) == 0;
+}
+
+template <typename Texture>
+bool CommandQueue<Texture>::sampledBetween(const Surface& surface, const Texture& target) const {
+    const auto first = std::find_if(commands_.begin(), commands_.end(),
+                                    [&surface](const Command& c) { return c.state.surface == surface; });
+    return std::any_of(first, commands_.end(), [&](const Command& c) {
+        return c.state.surface != surface && c.sampled == &target;
+    });
 }
 
 template <typename Texture>

@@ -12,6 +12,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace olt;
@@ -268,17 +269,40 @@ struct RepeatCase {
 
 void PrintTo(const RepeatCase& c, std::ostream* out) { *out << c.name; }
 
-class Repeats : public ::testing::TestWithParam<RepeatCase> {};
+// What else each frame does with A before the case's own calls: C (a
+// surface as the window is, drawn until the frame ends, or a target whose
+// scene ends at once) samples what A holds from the frame before, or what
+// a scene of A that only clears it leaves.
+enum class Between { Nothing, ShownBefore, EarlierSceneShown, EarlierSceneSampledByATarget };
+const char* const kBetweenNames[] = {"", "_ShownBefore", "_EarlierSceneShown",
+                                     "_EarlierSceneSampledByATarget"};
+
+std::vector<Op> withBefore(Between between, const std::vector<Op>& ops) {
+    std::vector<Op> before;
+    switch (between) {
+    case Between::Nothing: break;
+    case Between::ShownBefore: before = {copy(C, 0, kWidth, A)}; break;
+    case Between::EarlierSceneShown: before = {clear(A, kGreen), end(A), copy(C, 0, kWidth, A)}; break;
+    case Between::EarlierSceneSampledByATarget:
+        before = {clear(A, kGreen), end(A), copy(C, 0, kWidth, A), end(C)};
+        break;
+    }
+    before.insert(before.end(), ops.begin(), ops.end());
+    return before;
+}
+
+class Repeats : public ::testing::TestWithParam<std::tuple<RepeatCase, Between>> {};
 
 TEST_P(Repeats, AreNotSentWhenTheyWouldChangeNoPixel) {
-    const RepeatCase& c = GetParam();
+    const RepeatCase& c = std::get<0>(GetParam());
+    const Between between = std::get<1>(GetParam());
     Both both;
     Gl& direct = both.direct;
     Queued& queued = both.queued;
     const auto frame = [&](const std::vector<Op>& ops) {
         queued.gl.commandsInto.clear();
-        both.frame(ops);
-        for (GlName s : {W, A, B}) {
+        both.frame(withBefore(between, ops));
+        for (GlName s : {W, A, B, C}) {
             EXPECT_EQ(queued.gl.rows[s], direct.rows[s])
                 << "surface " << s << ":" << hex(queued.gl.rows[s]) << ", expected" << hex(direct.rows[s]);
         }
@@ -290,15 +314,23 @@ TEST_P(Repeats, AreNotSentWhenTheyWouldChangeNoPixel) {
         queued.targets[A].version = ++versions;
     }
     frame(c.last);
-    EXPECT_EQ(queued.gl.commandsInto[A], c.sentIntoA);
+    if (between == Between::EarlierSceneShown || between == Between::EarlierSceneSampledByATarget) {
+        // Nothing is left out: as much goes into A as from a queue that kept nothing.
+        Both fresh;
+        fresh.frame(withBefore(between, c.last));
+        EXPECT_EQ(queued.gl.commandsInto[A], fresh.queued.gl.commandsInto[A]);
+    } else {
+        EXPECT_EQ(queued.gl.commandsInto[A], c.sentIntoA);
+    }
     EXPECT_TRUE(queued.queue.empty());
 }
 
 const std::vector<Op> kWindowOfA{clear(A, kBlue), paint(A, 1, 3, kGreen), end(A), copy(W, 0, kWidth, A)};
+const std::vector<Op> kEarlierSceneShown{clear(A, kGreen), end(A),           copy(W, 0, 2, A),
+                                         clear(A, kRed),   paint(A, 3, 4, kBlue), end(A),
+                                         copy(W, 2, kWidth, A)};
 
-INSTANTIATE_TEST_SUITE_P(
-    Queue, Repeats,
-    ::testing::Values(
+const std::vector<RepeatCase> kRepeatCases{
         RepeatCase{"TheSameSceneAgain", kWindowOfA, kWindowOfA, false, 0},
         RepeatCase{"ADrawChanged", kWindowOfA,
                    {clear(A, kBlue), paint(A, 1, 3, kYellow), end(A), copy(W, 0, kWidth, A)}, false, 2},
@@ -329,8 +361,21 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"ASampledTextureStillQueued",
                    {clear(B, kRed), clear(A, kBlue), copy(A, 0, 2, B), end(A), copy(W, 0, kWidth, A)},
                    {clear(B, kRed), clear(A, kBlue), copy(A, 0, 2, B), end(A), copy(W, 0, kWidth, A)},
-                   false, 2}),
-    [](const ::testing::TestParamInfo<RepeatCase>& param) { return std::string(param.param.name); });
+                   false, 2},
+        // The window shows A as a scene that only cleared it left it, then A
+        // is drawn again as the frame before drew it: that scene must not
+        // take the clear the window already showed with it.
+        RepeatCase{"AnEarlierSceneShownBetween", kEarlierSceneShown, kEarlierSceneShown, false, 3}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, Repeats,
+    ::testing::Combine(::testing::ValuesIn(kRepeatCases),
+                       ::testing::Values(Between::Nothing, Between::ShownBefore, Between::EarlierSceneShown,
+                                         Between::EarlierSceneSampledByATarget)),
+    [](const ::testing::TestParamInfo<std::tuple<RepeatCase, Between>>& param) {
+        return std::string(std::get<0>(param.param).name) +
+               kBetweenNames[static_cast<int>(std::get<1>(param.param))];
+    });
 
 // A scene past the bound of what is kept goes to GL every time.
 TEST(Queue, ARepeatedSceneLargerThanWhatIsKeptIsSentEveryTime) {

@@ -214,4 +214,44 @@ TEST_F(Screen, ScenesLeftOpenEndWithTheFrame) {
     EXPECT_TRUE(reopened);
 }
 
+// Each frame the screen shows a target as a scene that only cleared it left
+// it, then the target is drawn again and shown beside: the second scene
+// repeats the frame before's, and must not take the first one's clear away
+// from the screen's first draw of it.
+TEST_F(Screen, ATargetShownBetweenTwoOfItsScenesShowsBothInEveryFrame) {
+    oltTexture* target = Texture_CreateRenderTarget(32, 32, false, false);
+    ASSERT_NE(target, nullptr);
+    testing::internal::CaptureStdout();
+    int frames = 0;
+    EXPECT_TRUE(run([&] {
+        Graph_BeginScene(nullptr);
+        Graph_Clear(kBlack);
+        Graph_BeginScene(target);
+        Graph_Clear(kGreen);
+        Graph_EndScene();
+        draw(quad(0, 0, 32, 32, kWhite), target);
+        Graph_BeginScene(target);
+        Graph_Clear(kRed);
+        draw(quad(8, 8, 24, 24, kWhite));
+        Graph_EndScene();
+        draw(quad(32, 0, 64, 32, kWhite), target);
+        Graph_EndScene();
+        return ++frames == 3;
+    }));
+    testing::internal::GetCapturedStdout();
+    const Pixels screen = enginetest::readPng(shot_);
+    ASSERT_EQ(screen.width, 64);
+    int wrongFirst = 0, wrongSecond = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool square = x >= 40 && x < 56 && y >= 8 && y < 24;
+            const std::uint32_t expected = x < 32 ? kGreen : square ? kWhite : kRed;
+            (x < 32 ? wrongFirst : wrongSecond) += screen.at(x, y) != expected;
+        }
+    }
+    EXPECT_EQ(wrongFirst, 0) << "pixels of the first draw, of 1024";
+    EXPECT_EQ(wrongSecond, 0) << "pixels of the second draw, of 1024";
+    target->release();
+}
+
 }  // namespace
