@@ -64,6 +64,23 @@ bool dataCanHold(u64 dataBytes, const ImageHeader& header, const char* format,
     return true;
 }
 
+// A coding that holds the whole picture while it decodes, inside its share
+// of the budget for one image.
+bool wholePictureFits(const ImageHeader& header, const ImageLimits& limits, const char* coding,
+                      std::string& why) {
+    const u64 pixels = static_cast<u64>(header.width) * static_cast<u64>(header.height);
+    const u64 share = static_cast<u64>(limits.maxPixels / kWholePictureShare);
+    if (pixels > share) {
+        why = "the image is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+              " pixels (" + millions(pixels) + "), more than the budget for one " + coding + " (" +
+              millions(share) +
+              " pixels, a quarter of OLT_INT_IMAGE_PIXELS, ORLITH_IMAGE_PIXELS: it is held whole "
+              "while it decodes)";
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- PNG
 
 const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -131,6 +148,9 @@ bool readPng(const unsigned char* b, std::size_t size, const ImageLimits& limits
               " bytes for " + std::to_string(width) + " x " + std::to_string(height) + " pixels)";
         return false;
     }
+    if (b[28] != 0 && !wholePictureFits(out, limits, "interlaced PNG", why)) {
+        return false;
+    }
     out.format = "PNG";
     return true;
 }
@@ -141,13 +161,16 @@ bool isFrameMarker(unsigned m) {
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
-// The markers up to the first scan, then an end marker somewhere after it:
+// The markers up to the first scan, then the scans up to an end marker:
 // libjpeg makes up an end for a file cut short and returns the missing part
-// grey.
+// grey. Only the scans' coded bytes count as image data: comments,
+// application segments and tables between them hold no pixel.
 bool readJpeg(const unsigned char* b, std::size_t size, const ImageLimits& limits,
               ImageHeader& out, std::string& why) {
     u64 at = 2;
     bool haveFrame = false;
+    bool progressive = false;
+    unsigned frameComponents = 0;
     u64 width = 0, height = 0;
     for (;;) {
         if (at >= size || b[at] != 0xFF) {
@@ -176,6 +199,8 @@ bool readJpeg(const unsigned char* b, std::size_t size, const ImageLimits& limit
             }
             height = be16(b + at + 3);
             width = be16(b + at + 5);
+            frameComponents = b[at + 7];
+            progressive = (marker & 0x03) == 0x02;  // SOF2, SOF6, SOF10, SOF14
             haveFrame = true;
             if (height == 0) {
                 return fail(why, "the JPEG file gives its height only after the image data");
@@ -184,20 +209,47 @@ bool readJpeg(const unsigned char* b, std::size_t size, const ImageLimits& limit
                 return false;
             }
         }
-        at += length;
         if (marker == 0xDA) {
+            if (!haveFrame) {
+                return fail(why, "the JPEG file has image data before its header");
+            }
+            // A first scan of fewer components than the frame: the others
+            // come in scans of their own, and libjpeg holds the picture's
+            // coefficients until the last, as for a progressive file.
+            if (length < 3 || b[at + 2] < frameComponents) progressive = true;
+            at += length;
             break;
         }
+        at += length;
     }
-    if (!haveFrame) {
-        return fail(why, "the JPEG file has image data before its header");
-    }
+    // The coded bytes of every scan, skipping the segments between them.
+    u64 scanData = 0;
     bool ended = false;
-    for (u64 i = at; i + 1 < size; ++i) {
-        if (b[i] == 0xFF && b[i + 1] == 0xD9) {
-            ended = true;
+    while (at < size && !ended) {
+        if (b[at] != 0xFF) {
+            ++scanData;
+            ++at;
+            continue;
+        }
+        u64 next = at + 1;
+        while (next < size && b[next] == 0xFF) {
+            ++next;  // fill bytes
+        }
+        if (next >= size) {
             break;
         }
+        const unsigned marker = b[next++];
+        if (marker == 0x00) {
+            ++scanData;  // a coded 0xFF
+        } else if (marker == 0xD9) {
+            ended = true;
+        } else if (!(marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))) {
+            if (size - next < 2 || be16(b + next) < 2 || be16(b + next) > size - next) {
+                return fail(why, "the JPEG file is cut short");
+            }
+            next += be16(b + next);
+        }
+        at = next;
     }
     if (!ended) {
         return fail(why, "the JPEG file is cut short");
@@ -206,7 +258,10 @@ bool readJpeg(const unsigned char* b, std::size_t size, const ImageLimits& limit
     // pixels or less (a block's DC code, at the coarsest sampling): one byte
     // per 8192 pixels. Arithmetic coding has no such floor (a flat picture
     // of any size takes a few bytes), and is held to the same one.
-    if (!dataCanHold(size, out, "JPEG", why)) {
+    if (!dataCanHold(scanData, out, "JPEG", why)) {
+        return false;
+    }
+    if (progressive && !wholePictureFits(out, limits, "progressive or multi-scan JPEG", why)) {
         return false;
     }
     out.format = "JPG";

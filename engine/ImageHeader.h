@@ -5,7 +5,11 @@
 // Every compressed coding must also carry at least one byte of image data
 // per kPixelsPerByte pixels: deflate cannot do better, and JPEG's arithmetic
 // coding or a run-length BMP that skips its pixels could declare the
-// largest picture in a hundred bytes.
+// largest picture in a hundred bytes. Codings that hold the whole picture
+// while they decode (an interlaced PNG's rows, a progressive or multi-scan
+// JPEG's coefficients, up to 8 bytes a pixel) have a quarter of the budget
+// for one image: with that copy beside its texture such a load still costs
+// less than the largest plain image's texture and a quarter more.
 #ifndef ORLITH_IMAGE_HEADER_H
 #define ORLITH_IMAGE_HEADER_H
 
@@ -21,6 +25,7 @@ struct ImageLimits {
 };
 
 constexpr long long kPixelsPerByte = 8192;
+constexpr long long kWholePictureShare = 4;
 
 struct ImageHeader {
     const char* format = "";  // "PNG", "JPG", "BMP" or "TGA", as SDL_image names them

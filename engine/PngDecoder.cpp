@@ -50,6 +50,10 @@ bool decodeOrJump(png_structp png, png_infop info, Source& source, const DecodeL
     png_set_read_fn(png, &source, readBytes);
     png_set_user_limits(png, static_cast<png_uint_32>(limits.maxSide),
                         static_cast<png_uint_32>(limits.maxSide));
+    // Text (tEXt, zTXt, iTXt), colour profiles and every other ancillary
+    // chunk but transparency change nothing the engine draws: skipped
+    // unread, a thousand compressed texts cost no inflating.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -86,8 +90,15 @@ bool decodeOrJump(png_structp png, png_infop info, Source& source, const DecodeL
     for (int y = 0; y < band; ++y) {
         rows[y] = reinterpret_cast<png_bytep>(pixels + w * static_cast<std::size_t>(y));
     }
-    if (passes > 1) {
-        png_read_image(png, rows);
+    // Interlaced: every pass over the whole picture, each row combined with
+    // what the passes before left in it.
+    for (int pass = 0; passes > 1 && pass < passes; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            if ((y & 0xFF) == 0 && limits.stop != nullptr && limits.stop()) {
+                png_error(png, "the load was interrupted");
+            }
+            png_read_row(png, rows[y], nullptr);
+        }
     }
     for (int y = 0; y < h; y += band) {
         const int count = band < h - y ? band : h - y;

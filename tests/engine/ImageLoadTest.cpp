@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <string>
@@ -119,6 +120,44 @@ TEST_F(ImageLoads, TexturesTogetherStayWithinTheMemoryBudget) {
     EXPECT_STREQ(Texture_GetLoadError(), "");
     small->release();
     otherHalf->release();
+}
+
+// libpng inflated every compressed text chunk, up to 8 MB each, and kept
+// them all: 999 in a 64 x 64 picture took 37 s and 7.6 GB. They are
+// skipped unread; the picture loads.
+TEST_F(ImageLoads, APngsTextChunksCostNoInflating) {
+    const std::string png = hostile::pngWithTexts(64, 20);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    oltTexture* t = load(png);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_NE(t, nullptr) << Texture_GetLoadError();
+    EXPECT_EQ(enginetest::readTexture(t).at(63, 63), 0xFFFF0000u);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB more at the peak";
+    t->release();
+}
+
+// What the codings that hold the whole picture may have: a quarter of the
+// budget for one image, which moves with it.
+TEST_F(ImageLoads, WholePictureCodingsHaveAQuarterOfTheImageBudget) {
+    System_SetState(OLT_INT_IMAGE_PIXELS, 4 * 300 * 300);
+    const std::string atShare = hostile::flatRgbaPng(300, 300, true);
+    const std::string pastShare = hostile::flatRgbaPng(300, 301, true);
+    oltTexture* t = load(atShare);
+    ASSERT_NE(t, nullptr) << Texture_GetLoadError();
+    t->release();
+    EXPECT_EQ(load(pastShare), nullptr);
+    EXPECT_NE(std::string(Texture_GetLoadError()).find("(0.1 million pixels, a quarter of OLT_INT_IMAGE_PIXELS"),
+              std::string::npos)
+        << Texture_GetLoadError();
+    t = load(hostile::flatRgbaPng(300, 301, false));
+    ASSERT_NE(t, nullptr) << "a plain PNG has the whole budget: " << Texture_GetLoadError();
+    t->release();
+    EXPECT_EQ(load(hostile::photoJpeg(304, hostile::JpegScans::Progressive)), nullptr);
+    t = load(hostile::photoJpeg(296, hostile::JpegScans::Progressive));
+    ASSERT_NE(t, nullptr) << Texture_GetLoadError();
+    t->release();
 }
 
 // libjpeg only warns about a scan that repeats another and decodes each one

@@ -363,7 +363,21 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"TgaRleTopOrigin", [] { return tga(true, true); }, 3, 2, image, 0, 0},
         DecodeCase{"TgaRleBottomOrigin", [] { return tga(true, false); }, 3, 2, image, 0, 0},
         DecodeCase{"Png", [] { return saved("PNG", 3, 2, kImage); }, 3, 2, image, 0, 0},
+        // Text chunks are skipped unread, before and after the image data.
+        DecodeCase{"PngWithTexts",
+                   [] {
+                       const std::string png = saved("PNG", 3, 2, kImage);
+                       const std::string texts =
+                           hostile::pngChunk("tEXt", std::string("Title\0tiles", 11)) +
+                           hostile::pngChunk("zTXt", std::string("Comment\0\0\x78\x9c\x03\0\0\0\0\x01", 17));
+                       return png.substr(0, 33) + texts + png.substr(33, png.size() - 33 - 12) + texts +
+                              png.substr(png.size() - 12);
+                   },
+                   3, 2, image, 0, 0},
         DecodeCase{"Jpeg", [] { return saved("JPG", 16, 32, blocks()); }, 16, 32, blocks, 12, 4},
+        DecodeCase{"JpegWithAComment",
+                   [] { return hostile::withSegment(saved("JPG", 16, 32, blocks()), 0xFE, 70000); },
+                   16, 32, blocks, 12, 4},
         DecodeCase{"Bmp", [] { return saved("BMP", 16, 32, blocks()); }, 16, 32, blocks, 0, 0}),
     enginetest::CaseName());
 
@@ -588,6 +602,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "too little image data"},
         HostileCase{"JpegScanBomb", [] { return hostile::jpegScanBomb(8192, 300); },
                     "too little image data"},
+        // Segments that hold no pixel are not image data: 9 KB of comment
+        // made a 211-byte file of 8192 x 8192 pass the floor.
+        HostileCase{"JpegWithACommentForData",
+                    [] { return hostile::withSegment(hostile::arithmeticJpeg(8192), 0xFE, 9 * 1024); },
+                    "too little image data"},
+        HostileCase{"JpegWithAnApplicationSegmentForData",
+                    [] { return hostile::withSegment(hostile::arithmeticJpeg(8192), 0xE1, 9 * 1024); },
+                    "too little image data"},
+        // Codings that hold the whole picture while they decode have a
+        // quarter of the budget: at 8192 x 8192 they took 620 to 750 MB.
+        HostileCase{"InterlacedPng8192", [] { return hostile::flatRgbaPng(8192, 8192, true); },
+                    "more than the budget for one interlaced PNG"},
+        HostileCase{"ProgressiveJpeg8192",
+                    [] { return hostile::photoJpeg(8192, hostile::JpegScans::Progressive); },
+                    "more than the budget for one progressive or multi-scan JPEG"},
+        HostileCase{"PerComponentJpeg8192",
+                    [] { return hostile::photoJpeg(8192, hostile::JpegScans::PerComponent); },
+                    "more than the budget for one progressive or multi-scan JPEG"},
         HostileCase{"RunLengthBmpOfOneCode", [] { return hostile::rle4Bmp(8192); },
                     "too little image data"},
         // 32 KB that a texture could take, but not the budget for one image.

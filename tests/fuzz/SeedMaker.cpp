@@ -102,6 +102,11 @@ int main(int argc, char** argv) {
     put("image_decode", "scan-bomb.jpg", hostile::jpegScanBomb(16384, 300));
     put("image_decode", "arithmetic-16384.jpg", hostile::arithmeticJpeg(16384));
     put("image_decode", "rle4-16384.bmp", hostile::rle4Bmp(16384));
+    put("image_decode", "texts.png", hostile::pngWithTexts(16, 3, 1000000));
+    put("image_decode", "commented-8192.jpg", hostile::withSegment(hostile::arithmeticJpeg(8192), 0xFE, 3000));
+    put("image_decode", "interlaced.png", hostile::flatRgbaPng(32, 32, true));
+    put("image_decode", "progressive.jpg", hostile::photoJpeg(32, hostile::JpegScans::Progressive));
+    put("image_decode", "per-component.jpg", hostile::photoJpeg(32, hostile::JpegScans::PerComponent));
 
     // ---- raw loads and blits: mode, then the request (see the fuzzer)
     put("texture_raw", "rgb-3x2", std::string(1, '\0') + '\0' + raw(3.0f) + raw(2.0f) + "pixels of rgb");

@@ -201,6 +201,81 @@ std::string flatRgbaPng(int width, int height, bool interlaced, unsigned lastPix
     return png(width, height, 8, 6, interlaced, data);
 }
 
+std::string pngWithTexts(int side, int texts, std::size_t inflated) {
+    const std::string plain = flatRgbaPng(side, side, false);
+    const std::string text = deflated(inflated / 4096, 4096, [](std::size_t, unsigned char* row) {
+        std::memset(row, 'A', 4096);
+    });
+    std::string chunks;
+    for (int i = 0; i < texts; ++i) {
+        // keyword, NUL, then zTXt: method; iTXt: flag, method, language, NUL, keyword, NUL
+        chunks += i % 2 == 0 ? pngChunk("zTXt", std::string("Comment\0\0", 9) + text)
+                             : pngChunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + text);
+    }
+    const std::size_t afterHeader = 8 + 12 + 13;
+    return plain.substr(0, afterHeader) + chunks + plain.substr(afterHeader);
+}
+
+std::string withSegment(const std::string& jpeg, unsigned marker, std::size_t bytes) {
+    std::string segments;
+    for (std::size_t left = bytes; left > 0;) {
+        const std::size_t part = left < 65533 ? left : 65533;
+        segments += std::string{'\xFF', static_cast<char>(marker), static_cast<char>((part + 2) >> 8),
+                                static_cast<char>((part + 2) & 0xFF)} +
+                    std::string(part, 'c');
+        left -= part;
+    }
+    return jpeg.substr(0, 2) + segments + jpeg.substr(2);
+}
+
+std::string photoJpeg(int side, JpegScans scans) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(side);
+    cinfo.image_height = static_cast<JDIMENSION>(side);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    for (int c = 0; c < 3; ++c) {
+        cinfo.comp_info[c].h_samp_factor = 1;
+        cinfo.comp_info[c].v_samp_factor = 1;
+    }
+    jpeg_scan_info perComponent[3] = {};
+    if (scans == JpegScans::Progressive) jpeg_simple_progression(&cinfo);
+    if (scans == JpegScans::PerComponent) {
+        for (int c = 0; c < 3; ++c) {
+            perComponent[c].comps_in_scan = 1;
+            perComponent[c].component_index[0] = c;
+            perComponent[c].Se = 63;
+        }
+        cinfo.scan_info = perComponent;
+        cinfo.num_scans = 3;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(side) * 3);
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const unsigned y = cinfo.next_scanline;
+        for (int x = 0; x < side; ++x) {
+            row[static_cast<std::size_t>(x) * 3] = static_cast<JSAMPLE>(x / 16);
+            row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<JSAMPLE>(y / 16);
+            row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<JSAMPLE>((x + y) / 32);
+        }
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return bytes;
+}
+
 std::string flatTga(int width, int height) {
     std::string h(18, '\0');
     h[2] = 2;

@@ -5,6 +5,7 @@
 #ifndef ORLITH_TEST_HOSTILE_IMAGES_H
 #define ORLITH_TEST_HOSTILE_IMAGES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,21 @@ std::string bilevelPng(int side);
 // pixel, for measuring what a large load costs. interlaced: Adam7.
 std::string flatRgbaPng(int width, int height, bool interlaced,
                         unsigned lastPixel = 0xFFFF0000u);
+
+// A side x side flat RGBA PNG carrying `texts` compressed text chunks
+// (zTXt and iTXt in turn), each inflating to `inflated` bytes; by default
+// almost 8 MB, the most libpng takes in one chunk, in 7.7 KB: 999 of them
+// make 7.7 MB.
+std::string pngWithTexts(int side, int texts, std::size_t inflated = 7900000);
+
+// The JPEG with a segment of `bytes` (marker 0xFE a comment, 0xE0 to 0xEF
+// an application's) after its start: bytes that are not image data.
+std::string withSegment(const std::string& jpeg, unsigned marker, std::size_t bytes);
+
+// A side x side colour JPEG (4:4:4) of a smooth picture, as libjpeg writes
+// it: one interleaved scan, progressive, or a sequential scan per component.
+enum class JpegScans { Interleaved, Progressive, PerComponent };
+std::string photoJpeg(int side, JpegScans scans);
 
 // A width x height 32-bit TGA, uncompressed, of one colour: a decoded image
 // of exactly width * height * 4 bytes with no decoder state to speak of.

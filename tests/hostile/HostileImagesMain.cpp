@@ -19,6 +19,16 @@ int main(int argc, char** argv) {
         {"png-bilevel-16384", [] { return hostile::bilevelPng(16384); }},
         {"png-rgba-16384", [] { return hostile::flatRgbaPng(16384, 16384, false); }},
         {"png-rgba-8192", [] { return hostile::flatRgbaPng(8192, 8192, false); }},
+        {"png-999-texts", [] { return hostile::pngWithTexts(64, 999); }},
+        {"jpeg-arithmetic-8192-commented",
+         [] { return hostile::withSegment(hostile::arithmeticJpeg(8192), 0xFE, 9 * 1024); }},
+        {"png-interlaced-8192", [] { return hostile::flatRgbaPng(8192, 8192, true); }},
+        {"png-interlaced-4096", [] { return hostile::flatRgbaPng(4096, 4096, true); }},
+        {"jpeg-8192", [] { return hostile::photoJpeg(8192, hostile::JpegScans::Interleaved); }},
+        {"jpeg-progressive-8192", [] { return hostile::photoJpeg(8192, hostile::JpegScans::Progressive); }},
+        {"jpeg-progressive-4096", [] { return hostile::photoJpeg(4096, hostile::JpegScans::Progressive); }},
+        {"jpeg-per-component-8192", [] { return hostile::photoJpeg(8192, hostile::JpegScans::PerComponent); }},
+        {"jpeg-per-component-4096", [] { return hostile::photoJpeg(4096, hostile::JpegScans::PerComponent); }},
     };
     if (argc == 3) {
         for (const Kind& kind : kinds) {

@@ -112,6 +112,14 @@ screenshot-to-a-fifo       | - | fifo | shot.png
 sigterm-during-the-run     | - | env/ORLITH_FRAMES=1000000+signal/TERM/3 | status/143/SIGTERM
 sigint-during-the-run      | - | env/ORLITH_FRAMES=1000000+signal/INT/3 | status/130/SIGINT
 sigterm-during-a-long-load | imagesets/GPN-2000-001437.tga | image/jpeg-scan-bomb-2048+env/ORLITH_JPEG_SCANS=100000+signal/TERM/3 | status/143/SIGTERM
+background-png-999-texts   | imagesets/GPN-2000-001437.tga | image/png-999-texts | runs
+background-commented-jpeg  | imagesets/GPN-2000-001437.tga | image/jpeg-arithmetic-8192-commented | GPN-2000-001437.tga+too little image data
+background-interlaced-8192 | imagesets/GPN-2000-001437.tga | image/png-interlaced-8192 | GPN-2000-001437.tga+budget for one interlaced PNG
+background-progressive-8192| imagesets/GPN-2000-001437.tga | image/jpeg-progressive-8192 | GPN-2000-001437.tga+budget for one progressive or multi-scan JPEG
+background-per-component-8192| imagesets/GPN-2000-001437.tga | image/jpeg-per-component-8192 | GPN-2000-001437.tga+budget for one progressive or multi-scan JPEG
+background-interlaced-4096 | imagesets/GPN-2000-001437.tga | image/png-interlaced-4096 | runs
+background-progressive-4096| imagesets/GPN-2000-001437.tga | image/jpeg-progressive-4096 | runs
+background-per-component-4096| imagesets/GPN-2000-001437.tga | image/jpeg-per-component-4096 | runs
 TABLE
 )
 
