@@ -108,6 +108,7 @@ void Engine::setState(OLT_STATE_INT state, int value) {
     case OLT_INT_SCREEN_HEIGHT:
         if (!initiated_) graphics_.setScreenSize(graphics_.screenWidth(), value);
         break;
+    case OLT_INT_PAD_DEAD_ZONE: input_.setDeadZone(value); break;
     default:
         if (int* budget = budgets_.of(state); budget != nullptr && value > 0) {
             *budget = value;
@@ -142,6 +143,7 @@ int Engine::state(OLT_STATE_INT state) const {
     case OLT_INT_MAX_TEXTURE_SIZE: return graphics_.maxTextureSize();
     case OLT_INT_DRAW_CALLS: return graphics_.lastFrameDrawCalls();
     case OLT_INT_END_SIGNAL: return SignalCatcher::caught();
+    case OLT_INT_PAD_DEAD_ZONE: return input_.deadZone();
     default: {
         const int* budget = budgets_.of(state);
         return budget != nullptr ? *budget : 0;
@@ -260,10 +262,12 @@ bool Engine::openWindow() {
     // Where the pointer is, the system says when it enters; offscreen there
     // is no pointer but the program's own (scripted) one.
     input_.startInside(SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0);
+    pads_.start();
     return true;
 }
 
 void Engine::closeWindow() {
+    pads_.stop();
     if (window_.hasContext()) {
         graphics_.shutdown();
     }
@@ -392,7 +396,7 @@ bool Engine::pollEvents() {
         } else if (event.type == SDL_WINDOWEVENT &&
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             resized(event.window.data1, event.window.data2);
-        } else {
+        } else if (!pads_.handle(event, input_)) {
             input_.handle(event);
         }
     }

@@ -8,6 +8,7 @@
 #include "Graphics.h"
 #include "Input.h"
 #include "InputScript.h"
+#include "Pads.h"
 #include "ResourceStore.h"
 #include "Settings.h"
 #include "SignalCatcher.h"
@@ -96,6 +97,7 @@ private:
     Budgets budgets_;
     InputScript script_;
     Input input_;
+    Pads pads_;
     FrameClock clock_;
     Window window_;
     Graphics graphics_;

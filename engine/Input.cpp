@@ -26,6 +26,10 @@ void Input::beginFrame() {
     keyUp_.fill(false);
     repeats_.fill(0);
     text_.clear();
+    for (Pad& pad : pads_) {
+        pad.down.fill(false);
+        pad.up.fill(false);
+    }
     events_.clear();
     eventTexts_.clear();
     textAt_.clear();
@@ -211,6 +215,125 @@ void Input::compose(const char* text, int start, int length) {
     events_.back().length = length;
 }
 
+void Input::padAttached(int pad, const std::string& name) {
+    if (!inRange(pad, kPads) || pads_[index(pad)].attached) {
+        return;
+    }
+    Pad& p = pads_[index(pad)];
+    p = Pad{};
+    p.attached = true;
+    p.name = name;
+    add(OLT_EVENT_PAD_ATTACHED).pad = pad;
+}
+
+void Input::releasePad(int pad) {
+    Pad& p = pads_[index(pad)];
+    for (int b = 0; b < kPadButtons; ++b) {
+        if (p.held[index(b)]) {
+            padButton(pad, b, false);
+        }
+    }
+    for (int a = 0; a < kPadAxes; ++a) {
+        padAxis(pad, a, 0.0f);
+    }
+}
+
+void Input::padRemoved(int pad) {
+    if (!padAttached(pad)) {
+        return;
+    }
+    releasePad(pad);
+    // The frame's edges stay readable after the controller went, as a key's
+    // Up does; the rest of it is forgotten.
+    Pad& p = pads_[index(pad)];
+    p.attached = false;
+    p.name.clear();
+    add(OLT_EVENT_PAD_REMOVED).pad = pad;
+}
+
+void Input::padButton(int pad, int button, bool down) {
+    if (!padAttached(pad) || !inRange(button, kPadButtons)) {
+        return;
+    }
+    Pad& p = pads_[index(pad)];
+    // A controller repeats nothing: a second press without a release (after
+    // focus loss released it, say) is no new press.
+    if (p.held[index(button)] == down) {
+        return;
+    }
+    (down ? p.down : p.up)[index(button)] = true;
+    p.held[index(button)] = down;
+    oltEvent& event = add(down ? OLT_EVENT_PAD_BUTTON_DOWN : OLT_EVENT_PAD_BUTTON_UP);
+    event.pad = pad;
+    event.button = button;
+}
+
+void Input::padAxis(int pad, int axis, float position) {
+    if (!padAttached(pad) || !inRange(axis, kPadAxes) || !std::isfinite(position)) {
+        return;
+    }
+    pads_[index(pad)].position[index(axis)] = std::fmax(-1.0f, std::fmin(1.0f, position));
+    placeAxis(pad, axis);
+}
+
+void Input::placeAxis(int pad, int axis) {
+    Pad& p = pads_[index(pad)];
+    const float position = p.position[index(axis)];
+    const float zone = static_cast<float>(deadZone_) / 1000.0f;
+    const float beyond = std::fabs(position) - zone;
+    const float value = beyond <= 0.0f ? 0.0f : std::copysign(beyond / (1.0f - zone), position);
+    if (value == p.axis[index(axis)]) {
+        return;
+    }
+    p.axis[index(axis)] = value;
+    // A stick sends its moves hundreds of times a second: moves of one axis
+    // in a row are one event, where it went.
+    if (!events_.empty()) {
+        oltEvent& last = events_.back();
+        if (last.type == OLT_EVENT_PAD_AXIS && last.pad == pad && last.axis == axis) {
+            last.value = value;
+            return;
+        }
+    }
+    oltEvent& event = add(OLT_EVENT_PAD_AXIS);
+    event.pad = pad;
+    event.axis = axis;
+    event.value = value;
+}
+
+void Input::setDeadZone(int thousandths) {
+    if (thousandths < 0 || thousandths > 900 || thousandths == deadZone_) {
+        return;
+    }
+    deadZone_ = thousandths;
+    // Held sticks read by the new zone at once, with an event where that
+    // changes them.
+    for (int pad = 0; pad < kPads; ++pad) {
+        if (pads_[index(pad)].attached) {
+            for (int a = 0; a < kPadAxes; ++a) {
+                placeAxis(pad, a);
+            }
+        }
+    }
+}
+
+int Input::padCount() const {
+    int count = 0;
+    for (const Pad& p : pads_) {
+        count += p.attached ? 1 : 0;
+    }
+    return count;
+}
+
+int Input::freePad() const {
+    for (int pad = 0; pad < kPads; ++pad) {
+        if (!pads_[index(pad)].attached) {
+            return pad;
+        }
+    }
+    return -1;
+}
+
 void Input::loseFocus() {
     for (int b = 0; b < kButtons; ++b) {
         if (buttonHeld_[static_cast<std::size_t>(b)]) {
@@ -220,6 +343,11 @@ void Input::loseFocus() {
     for (int k = 1; k < kKeys; ++k) {
         if (keyHeld_[static_cast<std::size_t>(k)]) {
             key(k, false);
+        }
+    }
+    for (int pad = 0; pad < kPads; ++pad) {
+        if (pads_[index(pad)].attached) {
+            releasePad(pad);
         }
     }
     add(OLT_EVENT_FOCUS_LOST);

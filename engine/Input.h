@@ -1,6 +1,7 @@
 // Input.h - one frame's input: pointer position and whether it is over the
-// window, wheel, button and key edges, key repeats, typed text, and the same
-// as a list of events in the order they happened; fed by SDL events and by a
+// window, wheel, button and key edges, key repeats, typed text, game
+// controllers' buttons and axes, and the same as a list of events in the
+// order they happened; fed by SDL events (controllers through Pads) and by a
 // scripted replay.
 #ifndef ORLITH_INPUT_H
 #define ORLITH_INPUT_H
@@ -20,6 +21,10 @@ class Input {
 public:
     static constexpr int kButtons = 3;
     static constexpr int kKeys = 256;
+    static constexpr int kPads = 8;
+    static constexpr int kPadButtons = OLT_PAD_BUTTONS;
+    static constexpr int kPadAxes = OLT_PAD_AXES;
+    static constexpr int kDefaultDeadZone = 250;  // thousandths of an axis's travel
 
     // Forgets the previous frame's edges, repeats, wheel, text and events;
     // the pointer, and what is held, stay.
@@ -34,8 +39,9 @@ public:
     void wheel(int units);
     void type(const char* text);
     void compose(const char* text, int start, int length);
-    // Releases every held key and button, as the window no longer hears
-    // their real releases.
+    // Releases every held key and button, controllers' too, and centres
+    // the controllers' axes, as the window no longer hears their real
+    // releases.
     void loseFocus();
     void gainFocus();
     void pointerInside(bool inside);
@@ -44,6 +50,18 @@ public:
     void startInside(bool inside);
     void resized(int width, int height);
     void minimised(bool minimised);
+
+    // Controllers by their number 0 .. kPads - 1. Calls for a number out of
+    // range, or for a controller not attached, change nothing.
+    void padAttached(int pad, const std::string& name);
+    // Releases what the controller holds and centres its axes first.
+    void padRemoved(int pad);
+    void padButton(int pad, int button, bool down);
+    // Where the axis is, -1 to 1 before the dead zone.
+    void padAxis(int pad, int axis, float position);
+    // Thousandths of the travel, 0 to 900; other values are ignored.
+    void setDeadZone(int thousandths);
+    int deadZone() const { return deadZone_; }
 
     float mouseX() const { return mouseX_; }
     float mouseY() const { return mouseY_; }
@@ -60,12 +78,43 @@ public:
     bool keyUp(int code) const { return inRange(code, kKeys) && keyUp_[code]; }
     int keyRepeats(int code) const { return inRange(code, kKeys) ? repeats_[code] : 0; }
     const char* text() const { return text_.c_str(); }
+    int padCount() const;
+    // The lowest number free for a controller attaching; -1 when all are taken.
+    int freePad() const;
+    bool padAttached(int pad) const { return inRange(pad, kPads) && pads_[index(pad)].attached; }
+    const char* padName(int pad) const {
+        return padAttached(pad) ? pads_[index(pad)].name.c_str() : "";
+    }
+    bool padButtonDown(int pad, int button) const { return padFlag(pad, button, &Pad::down); }
+    bool padButtonUp(int pad, int button) const { return padFlag(pad, button, &Pad::up); }
+    bool padButtonHeld(int pad, int button) const { return padFlag(pad, button, &Pad::held); }
+    float padAxis(int pad, int axis) const {
+        return padAttached(pad) && inRange(axis, kPadAxes) ? pads_[index(pad)].axis[index(axis)]
+                                                            : 0.0f;
+    }
     // The frame's events in order; their texts are valid until beginFrame.
     const std::vector<oltEvent>& events();
 
 private:
     static bool inRange(int i, int n) { return i >= 0 && i < n; }
     static bool isKey(int code) { return code > 0 && code < kKeys; }  // 0 is "no key"
+    static std::size_t index(int i) { return static_cast<std::size_t>(i); }
+    struct Pad {
+        bool attached = false;
+        std::string name;
+        std::array<bool, kPadButtons> down{};
+        std::array<bool, kPadButtons> up{};
+        std::array<bool, kPadButtons> held{};
+        std::array<float, kPadAxes> position{};  // before the dead zone
+        std::array<float, kPadAxes> axis{};      // after it
+    };
+    bool padFlag(int pad, int button, std::array<bool, kPadButtons> Pad::*flags) const {
+        return padAttached(pad) && inRange(button, kPadButtons) && (pads_[index(pad)].*flags)[index(button)];
+    }
+    // The axis's reading from its position, and an event when it changed.
+    void placeAxis(int pad, int axis);
+    // Its buttons released, its axes centred.
+    void releasePad(int pad);
     bool anyButtonHeld() const;
     oltEvent& add(OLT_EVENT type);
     void addText(OLT_EVENT type, const char* text);
@@ -87,6 +136,8 @@ private:
     std::array<bool, kKeys> keyHeld_{};
     std::array<int, kKeys> repeats_{};
     std::string text_;
+    std::array<Pad, kPads> pads_{};
+    int deadZone_ = kDefaultDeadZone;
     std::vector<oltEvent> events_;
     // The events' texts, each followed by a zero; an event's text pointer is
     // set from its offset once the frame's events are all in, since the

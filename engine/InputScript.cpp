@@ -5,6 +5,7 @@
 #include "KeyTable.h"
 #include "Printable.h"
 
+#include <SDL_gamecontroller.h>
 #include <SDL_keyboard.h>
 
 #include <fcntl.h>
@@ -246,6 +247,76 @@ std::string parseBare(Arguments& args, Event& event, Kind kind, const char* word
     return args.done() ? std::string() : "'" + std::string(word) + "' takes nothing";
 }
 
+// "paddown a", "paddown 1 a": the controller's number first, 0 when left
+// out.
+std::string parsePadNumber(Arguments& args, Event& event) {
+    Arguments after = args;
+    const std::string_view first = after.word();
+    if (!looksNumeric(first)) {
+        event.pad = 0;
+        return {};
+    }
+    long long pad = 0;
+    if (!parseInteger(first, 0, Input::kPads - 1, pad)) {
+        return "a controller's number is 0 to " + std::to_string(Input::kPads - 1);
+    }
+    event.pad = static_cast<int>(pad);
+    args = after;
+    return {};
+}
+
+std::string parsePad(Arguments& args, Event& event, Kind kind) {
+    event.kind = kind;
+    std::string why = parsePadNumber(args, event);
+    if (why.empty() && !args.done()) {
+        why = kind == Kind::PadAdd ? "expected 'padadd [N]'" : "expected 'padremove [N]'";
+    }
+    return why;
+}
+
+// SDL's names: a, b, x, y, back, guide, start, leftstick, rightstick,
+// leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, misc1,
+// paddle1-4, touchpad.
+std::string parsePadButton(Arguments& args, Event& event, Kind kind) {
+    event.kind = kind;
+    if (std::string why = parsePadNumber(args, event); !why.empty()) {
+        return why;
+    }
+    const std::string name(args.word());
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (name.empty() || button == SDL_CONTROLLER_BUTTON_INVALID || static_cast<int>(button) >= OLT_PAD_BUTTONS ||
+        !args.done()) {
+        return "expected a controller button: a, b, x, y, back, guide, start, leftstick, "
+               "rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, misc1, "
+               "paddle1-4 or touchpad";
+    }
+    event.value = static_cast<int>(button);
+    return {};
+}
+
+// "padaxis leftx -0.5": where the axis is, before the dead zone.
+std::string parsePadAxis(Arguments& args, Event& event) {
+    event.kind = Kind::PadAxis;
+    if (std::string why = parsePadNumber(args, event); !why.empty()) {
+        return why;
+    }
+    const std::string name(args.word());
+    const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
+    if (name.empty() || axis == SDL_CONTROLLER_AXIS_INVALID || static_cast<int>(axis) >= OLT_PAD_AXES) {
+        return "expected a controller axis: leftx, lefty, rightx, righty, lefttrigger or "
+               "righttrigger";
+    }
+    event.value = static_cast<int>(axis);
+    const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
+                         axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    if (!parseFloat(args.word(), event.x) || !args.done() || event.x > 1.0f ||
+        event.x < (trigger ? 0.0f : -1.0f)) {
+        return trigger ? "expected a trigger's position from 0 to 1"
+                       : "expected a stick's position from -1 to 1";
+    }
+    return {};
+}
+
 struct Command {
     std::string_view word;
     Parser parse;
@@ -270,7 +341,17 @@ const Command kCommands[] = {
     {"clipboard", [](Arguments& a, Event& e) { return parseSelection(a, e, Kind::Clipboard); }},
     {"primary", [](Arguments& a, Event& e) { return parseSelection(a, e, Kind::Primary); }},
     {"close", [](Arguments& a, Event& e) { return parseBare(a, e, Kind::Close, "close"); }},
+    {"padadd", [](Arguments& a, Event& e) { return parsePad(a, e, Kind::PadAdd); }},
+    {"padremove", [](Arguments& a, Event& e) { return parsePad(a, e, Kind::PadRemove); }},
+    {"paddown", [](Arguments& a, Event& e) { return parsePadButton(a, e, Kind::PadDown); }},
+    {"padup", [](Arguments& a, Event& e) { return parsePadButton(a, e, Kind::PadUp); }},
+    {"padaxis", parsePadAxis},
 };
+
+bool isPadKind(Kind kind) {
+    return kind == Kind::PadAdd || kind == Kind::PadRemove || kind == Kind::PadDown ||
+           kind == Kind::PadUp || kind == Kind::PadAxis;
+}
 
 Parser parserOf(std::string_view word) {
     for (const Command& c : kCommands) {
@@ -337,8 +418,12 @@ bool InputScript::load(const std::string& path) {
 bool InputScript::parse(std::string_view script, const std::string& name) {
     events_.clear();
     next_ = 0;
+    dropped_.fill(false);
     std::uint64_t frame = 1;
     std::size_t number = 0;
+    // Which controllers the lines so far have attached: a line for one that
+    // is not is a mistake in the script, not a press to lose.
+    bool attached[Input::kPads] = {};
     while (!script.empty()) {
         ++number;
         const std::size_t end = script.find('\n');
@@ -379,6 +464,17 @@ bool InputScript::parse(std::string_view script, const std::string& name) {
             frame = event.frame;
             continue;
         }
+        if (isPadKind(event.kind)) {
+            bool& pad = attached[event.pad];
+            if (event.kind == Kind::PadAdd && pad) {
+                return fail("controller " + std::to_string(event.pad) + " is attached already");
+            }
+            if (event.kind != Kind::PadAdd && !pad) {
+                return fail("controller " + std::to_string(event.pad) +
+                            " is not attached (padadd " + std::to_string(event.pad) + " first)");
+            }
+            pad = event.kind != Kind::PadRemove;
+        }
         events_.push_back(std::move(event));
     }
     return true;
@@ -409,6 +505,32 @@ InputScript::WindowActions InputScript::play(std::uint64_t frame, Input& input) 
         case Kind::Clipboard: actions.clipboard = &e.text; break;
         case Kind::Primary: actions.primary = &e.text; break;
         case Kind::Close: actions.close = true; break;
+        case Kind::PadAdd:
+            // A real controller has the number: the script's lines for it
+            // must not press its buttons, nor remove it.
+            dropped_[static_cast<std::size_t>(e.pad)] = input.padAttached(e.pad);
+            if (dropped_[static_cast<std::size_t>(e.pad)]) {
+                std::fprintf(stderr,
+                             "orlith: ORLITH_INPUT: controller %d is a real one; the script's "
+                             "lines for it are left out until 'padremove %d'\n",
+                             e.pad, e.pad);
+            } else {
+                input.padAttached(e.pad, "Scripted controller");
+            }
+            break;
+        case Kind::PadRemove:
+            if (!dropped_[static_cast<std::size_t>(e.pad)]) input.padRemoved(e.pad);
+            dropped_[static_cast<std::size_t>(e.pad)] = false;
+            break;
+        case Kind::PadDown:
+        case Kind::PadUp:
+            if (!dropped_[static_cast<std::size_t>(e.pad)]) {
+                input.padButton(e.pad, e.value, e.kind == Kind::PadDown);
+            }
+            break;
+        case Kind::PadAxis:
+            if (!dropped_[static_cast<std::size_t>(e.pad)]) input.padAxis(e.pad, e.value, e.x);
+            break;
         }
     }
     return actions;

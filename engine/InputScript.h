@@ -1,10 +1,11 @@
 // InputScript.h - scripted input for headless runs (ORLITH_INPUT): a
 // line-based file of per-frame mouse, wheel, key, repeat, text, focus,
-// pointer, resize, clipboard and primary selection events, replayed into the
-// engine in their order as if the user had made them.
+// pointer, resize, clipboard, primary selection and game controller events,
+// replayed into the engine in their order as if the user had made them.
 #ifndef ORLITH_INPUT_SCRIPT_H
 #define ORLITH_INPUT_SCRIPT_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,15 +26,17 @@ public:
 
     enum class Kind {
         Frame, Move, Down, Up, Wheel, KeyDown, KeyUp, Repeat, Text, FocusLost, FocusGained,
-        Leave, Enter, Resize, Clipboard, Primary, Close
+        Leave, Enter, Resize, Clipboard, Primary, Close, PadAdd, PadRemove, PadDown, PadUp,
+        PadAxis
     };
     // What one command line says. `frame` is the frame it happens in; a
     // Frame command only moves the current frame and is not kept.
     struct Event {
         std::uint64_t frame = 0;
         Kind kind = Kind::Move;
-        float x = 0.0f, y = 0.0f;    // Move
-        int value = 0;               // button, wheel units or key code
+        float x = 0.0f, y = 0.0f;    // Move; x: PadAxis's position
+        int value = 0;               // button, wheel units, key code, pad button or axis
+        int pad = 0;                 // Pad*: the controller's number
         int count = 0;               // Repeat: how many
         int width = 0, height = 0;   // Resize
         std::string text;            // Text, Clipboard, Primary
@@ -63,6 +66,8 @@ public:
 private:
     std::vector<Event> events_;
     std::size_t next_ = 0;
+    // Controllers whose number a real one had when the script attached it.
+    std::array<bool, 8> dropped_{};
 };
 
 }  // namespace olt

@@ -293,6 +293,41 @@ bool Input_IsMouseInside() {
     return e != nullptr && e->input().inside();
 }
 
+int Input_GetPadCount() {
+    Engine* e = Engine::instance();
+    return e != nullptr ? e->input().padCount() : 0;
+}
+
+bool Input_IsPadAttached(int pad) {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().padAttached(pad);
+}
+
+const char* Input_GetPadName(int pad) {
+    Engine* e = Engine::instance();
+    return e != nullptr ? e->input().padName(pad) : "";
+}
+
+bool Input_IsPadButtonDown(int pad, int button) {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().padButtonDown(pad, button);
+}
+
+bool Input_IsPadButtonUp(int pad, int button) {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().padButtonUp(pad, button);
+}
+
+bool Input_IsPadButtonHeld(int pad, int button) {
+    Engine* e = Engine::instance();
+    return e != nullptr && e->input().padButtonHeld(pad, button);
+}
+
+float Input_GetPadAxis(int pad, int axis) {
+    Engine* e = Engine::instance();
+    return e != nullptr ? e->input().padAxis(pad, axis) : 0.0f;
+}
+
 int Input_GetEventCount() {
     Engine* e = Engine::instance();
     return e != nullptr ? static_cast<int>(e->input().events().size()) : 0;

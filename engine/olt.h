@@ -11,6 +11,9 @@
 //      system's auto-repeat, all released when the window loses the focus;
 //      typed UTF-8, and where an input method should show its candidates;
 //      all of it also as the frame's events in the order they happened.
+//  [x] Game controllers (SDL's game controller layout: an Xbox-style pad),
+//      up to eight at once, attached and removed while the game runs: their
+//      buttons, sticks and triggers with a dead zone, polled or as events.
 //  [x] The system clipboard's text, and X11's primary selection.
 //  [x] Scenes on the screen and on render-target textures, nested; clearing,
 //      clipping rectangles, transforms (pivot, translation, rotation about z,
@@ -24,7 +27,8 @@
 //  [x] SIGINT and SIGTERM end the run cleanly (OLT_INT_END_SIGNAL).
 // Not implemented:
 //  [ ] Mipmaps (asked for, ignored); depth (z is ignored); more than one window.
-//  [ ] Gamepads, sound, clipboard data other than text.
+//  [ ] Rumble, controller LEDs, touchpads and motion sensors; joysticks
+//      without a controller mapping; sound; clipboard data other than text.
 //  [ ] Threads: everything runs on the thread that calls System_Start.
 //  [ ] An input method's uncommitted text is reported (OLT_EVENT_COMPOSITION),
 //      not drawn: only what it commits arrives as text.
@@ -83,6 +87,12 @@ enum OLT_STATE_INT : int {
     OLT_INT_TEXTURE_MEMORY_MB = 11,  // MiB all textures may hold together; 1024
     OLT_INT_DATA_FILE_MB = 12,       // MiB one resource file may have; 64
     OLT_INT_JPEG_SCANS = 13,         // scans a progressive JPEG may have; 32
+    // How far a controller's stick or trigger must move, in thousandths of
+    // its travel, before it reads as moved: 0 to 900, default 250. Inside
+    // it an axis reads 0; past it the rest of the travel reads 0 to 1, so
+    // small moves stay small. May change at any time; other values are
+    // ignored.
+    OLT_INT_PAD_DEAD_ZONE = 15,
 };
 
 // Boolean states.
@@ -147,6 +157,30 @@ enum OLT_KEY : int {
     OLT_KEY_WWW_SEARCH = 0xE5, OLT_KEY_WWW_BOOKMARKS = 0xE6, OLT_KEY_WWW_REFRESH = 0xE7,
     OLT_KEY_WWW_STOP = 0xE8, OLT_KEY_WWW_FORWARD = 0xE9, OLT_KEY_WWW_BACK = 0xEA,
     OLT_KEY_COMPUTER = 0xEB, OLT_KEY_MAIL = 0xEC, OLT_KEY_MEDIASELECT = 0xED,
+};
+
+// A game controller's buttons, by their place on an Xbox-style pad whatever
+// the pad prints on them (SDL's standard layout: A is the bottom face
+// button, B the right one). The values are SDL_GameControllerButton's.
+enum OLT_PAD_BUTTON : int {
+    OLT_PAD_A = 0, OLT_PAD_B = 1, OLT_PAD_X = 2, OLT_PAD_Y = 3,
+    OLT_PAD_BACK = 4, OLT_PAD_GUIDE = 5, OLT_PAD_START = 6,
+    OLT_PAD_LEFTSTICK = 7, OLT_PAD_RIGHTSTICK = 8,  // the sticks pressed in
+    OLT_PAD_LEFTSHOULDER = 9, OLT_PAD_RIGHTSHOULDER = 10,
+    OLT_PAD_DPAD_UP = 11, OLT_PAD_DPAD_DOWN = 12, OLT_PAD_DPAD_LEFT = 13,
+    OLT_PAD_DPAD_RIGHT = 14,
+    OLT_PAD_MISC1 = 15,  // share, capture or microphone button
+    OLT_PAD_PADDLE1 = 16, OLT_PAD_PADDLE2 = 17, OLT_PAD_PADDLE3 = 18, OLT_PAD_PADDLE4 = 19,
+    OLT_PAD_TOUCHPAD = 20,  // pressed in
+    OLT_PAD_BUTTONS = 21,   // how many there are
+};
+
+// A controller's axes: the sticks from -1 (left, up) to 1 (right, down),
+// the triggers from 0 (released) to 1. The values are SDL_GameControllerAxis's.
+enum OLT_PAD_AXIS : int {
+    OLT_PAD_LEFTX = 0, OLT_PAD_LEFTY = 1, OLT_PAD_RIGHTX = 2, OLT_PAD_RIGHTY = 3,
+    OLT_PAD_TRIGGERLEFT = 4, OLT_PAD_TRIGGERRIGHT = 5,
+    OLT_PAD_AXES = 6,  // how many there are
 };
 
 // How a batch is composited onto the current target.
@@ -290,6 +324,34 @@ void Input_SetTextInputRect(int x, int y, int width, int height);
 // the pointer leaves then if it is outside.
 bool Input_IsMouseInside();
 
+// Game controllers. Each attached controller has a number 0-7, the lowest
+// free one when it attaches (the first is 0), kept until it is removed:
+// player 1's pad stays 0 while player 2's comes and goes. Controllers the
+// system has when the window opens attach in the first frame. SDL's own
+// mappings name the buttons of the common pads; SDL_GAMECONTROLLERCONFIG
+// (mapping lines) or SDL_GAMECONTROLLERCONFIG_FILE (a file of them) adds
+// others. A joystick with no mapping is left out, with one line on stderr
+// naming it. A ninth controller is left out the same way.
+//
+// How many controllers are attached now.
+int Input_GetPadCount();
+// Whether controller `pad` (0-7) is attached now.
+bool Input_IsPadAttached(int pad);
+// The controller's name ("Xbox 360 Controller"); "" for no controller.
+// Valid until the controller is removed.
+const char* Input_GetPadName(int pad);
+// A button (OLT_PAD_BUTTON) pressed or released this frame, as for keys:
+// true only in the frame of the change, both when a press is shorter than
+// a frame. When a controller is removed or the window loses the focus, its
+// held buttons are released: their Up is true in that frame.
+bool Input_IsPadButtonDown(int pad, int button);
+bool Input_IsPadButtonUp(int pad, int button);
+// Whether the button is held now.
+bool Input_IsPadButtonHeld(int pad, int button);
+// An axis (OLT_PAD_AXIS) where it is now, after the dead zone
+// (OLT_INT_PAD_DEAD_ZONE); 0 for no controller, and once it is removed.
+float Input_GetPadAxis(int pad, int axis);
+
 // The frame's input as a list of events in the order they happened, beside
 // the per-key and per-button calls above, which keep their meaning. Two
 // presses of a key, a key released before another is pressed, two clicks or
@@ -313,18 +375,30 @@ enum OLT_EVENT : int {
     OLT_EVENT_MINIMISED = 14,
     OLT_EVENT_RESTORED = 15,
     OLT_EVENT_COMPOSITION = 16,    // text, start, length: an input method's uncommitted text
+    OLT_EVENT_PAD_ATTACHED = 17,   // pad: a controller was attached
+    // pad: a controller was removed, after the button ups and the axes
+    // back at 0 it makes
+    OLT_EVENT_PAD_REMOVED = 18,
+    OLT_EVENT_PAD_BUTTON_DOWN = 19,  // pad, button: an OLT_PAD_BUTTON
+    OLT_EVENT_PAD_BUTTON_UP = 20,    // pad, button
+    // pad, axis, value: where an axis moved to, after the dead zone; only
+    // changes are reported, and moves of one axis in a row are one event
+    OLT_EVENT_PAD_AXIS = 21,
 };
 
 struct oltEvent {
     OLT_EVENT type;
     int key;             // KEY_*: an OLT_KEY code 1-255
     int repeats;         // KEY_REPEAT: how often it fired (1 from the system)
-    int button;          // BUTTON_*: 0 left, 1 right, 2 middle
+    int button;          // BUTTON_*: 0 left, 1 right, 2 middle; PAD_BUTTON_*: an OLT_PAD_BUTTON
     int wheel;           // WHEEL: 120 units a notch, positive away from the user
     float x, y;          // every event: the pointer's position when it happened
     int width, height;   // RESIZED
     const char* text;    // TEXT, COMPOSITION (UTF-8); "" for the others
     int start, length;   // COMPOSITION: the cursor and the selected code points
+    int pad;             // PAD_*: the controller's number, 0-7
+    int axis;            // PAD_AXIS: an OLT_PAD_AXIS
+    float value;         // PAD_AXIS: -1 to 1 for a stick, 0 to 1 for a trigger
 };
 
 // How many events the frame has, and each of them, first to last; null for

@@ -116,8 +116,9 @@ std::string describe(const olt::oltEvent& e) {
     static const char* const names[] = {
         "?",         "KeyDown",    "KeyUp",       "KeyRepeat", "ButtonDown", "ButtonUp",
         "Wheel",     "Move",       "Text",        "FocusLost", "FocusGained", "Left",
-        "Entered",   "Resized",    "Minimised",   "Restored",  "Composition"};
-    const int type = e.type >= 1 && e.type <= OLT_EVENT_COMPOSITION ? e.type : 0;
+        "Entered",   "Resized",    "Minimised",   "Restored",  "Composition",
+        "PadAttached", "PadRemoved", "PadDown",   "PadUp",     "PadAxis"};
+    const int type = e.type >= 1 && e.type <= OLT_EVENT_PAD_AXIS ? e.type : 0;
     std::string s = names[type];
     switch (e.type) {
     case OLT_EVENT_KEY_DOWN:
@@ -132,6 +133,16 @@ std::string describe(const olt::oltEvent& e) {
              std::to_string(e.length);
         break;
     case OLT_EVENT_RESIZED: s += " " + std::to_string(e.width) + "x" + std::to_string(e.height); break;
+    case OLT_EVENT_PAD_ATTACHED:
+    case OLT_EVENT_PAD_REMOVED: s += " " + std::to_string(e.pad); break;
+    case OLT_EVENT_PAD_BUTTON_DOWN:
+    case OLT_EVENT_PAD_BUTTON_UP: s += " " + std::to_string(e.pad) + " " + std::to_string(e.button); break;
+    case OLT_EVENT_PAD_AXIS: {
+        char value[16];
+        std::snprintf(value, sizeof value, "%.3f", static_cast<double>(e.value));
+        s += " " + std::to_string(e.pad) + " " + std::to_string(e.axis) + " " + value;
+        break;
+    }
     default: break;
     }
     // Positions are whole pixels wherever the engine makes them.

@@ -144,6 +144,51 @@ TEST(InputScript, AFramesLinesArePlayedInTheirOrder) {
     EXPECT_EQ(input.events()[0].key, olt::OLT_KEY_B);
 }
 
+// Controller lines take their place among the keys and clicks; a stick's
+// moves in a row are one event; inside the dead zone (a quarter of the
+// travel) an axis reads 0 and past it the rest of the travel reads 0 to 1;
+// a controller removed releases what it held and centres its axes before
+// it goes, and the frame's edges stay readable.
+TEST(InputScript, ControllerLinesArePlayedInOrderWithTheKeys) {
+    InputScript script;
+    ASSERT_TRUE(script.parse(
+        "padadd\nkeydown A\npaddown a\ndown left\npadadd 3\npaddown 3 dpleft\n"
+        "padaxis leftx 0.2\npadaxis leftx 0.5\npadaxis leftx -1\npadaxis 3 righttrigger 1\n"
+        "padaxis leftx 0.1\npadaxis lefty 0.625\nkeyup A\n"
+        "frame 2\npadup a\npadremove 3\n",
+        "pads.input"));
+    olt::Input input;
+    input.beginFrame();
+    script.play(1, input);
+    std::vector<std::string> seen;
+    for (const olt::oltEvent& e : input.events()) seen.push_back(enginetest::describe(e));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "PadAttached 0 at 0,0", "KeyDown 30 at 0,0", "PadDown 0 0 at 0,0",
+                        "ButtonDown 0 at 0,0", "PadAttached 3 at 0,0", "PadDown 3 13 at 0,0",
+                        "PadAxis 0 0 -1.000 at 0,0", "PadAxis 3 5 1.000 at 0,0",
+                        "PadAxis 0 0 0.000 at 0,0", "PadAxis 0 1 0.500 at 0,0",
+                        "KeyUp 30 at 0,0"}));
+    EXPECT_EQ(input.padCount(), 2);
+    EXPECT_TRUE(input.padButtonDown(0, olt::OLT_PAD_A));
+    EXPECT_TRUE(input.padButtonHeld(3, olt::OLT_PAD_DPAD_LEFT));
+    EXPECT_FLOAT_EQ(input.padAxis(0, olt::OLT_PAD_LEFTY), 0.5f);
+    EXPECT_STREQ(input.padName(3), "Scripted controller");
+
+    input.beginFrame();
+    script.play(2, input);
+    seen.clear();
+    for (const olt::oltEvent& e : input.events()) seen.push_back(enginetest::describe(e));
+    EXPECT_EQ(seen, (std::vector<std::string>{"PadUp 0 0 at 0,0", "PadUp 3 13 at 0,0",
+                                              "PadAxis 3 5 0.000 at 0,0", "PadRemoved 3 at 0,0"}));
+    EXPECT_FALSE(input.padButtonDown(0, olt::OLT_PAD_A)) << "edges last one frame";
+    EXPECT_TRUE(input.padButtonUp(0, olt::OLT_PAD_A));
+    EXPECT_FALSE(input.padAttached(3));
+    EXPECT_FALSE(input.padButtonHeld(3, olt::OLT_PAD_DPAD_LEFT));
+    EXPECT_EQ(input.padAxis(3, olt::OLT_PAD_TRIGGERRIGHT), 0.0f);
+    EXPECT_EQ(input.padCount(), 1);
+    EXPECT_EQ(input.freePad(), 1);
+}
+
 // 20,000 lines of 1000 notches in one frame pass an int many times over: the
 // total stops at the limit, in the direction the wheel turned, and each line
 // is still its own event.
@@ -223,6 +268,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "'resize 640 20000'"},
         BadLine{"FocusLostWithArgument", "focuslost now\n",
                 "test.input:1: 'focuslost' takes nothing: 'focuslost now'"},
+        BadLine{"PadLineBeforePadAdd", "padadd\npaddown 1 a\n",
+                "test.input:2: controller 1 is not attached (padadd 1 first): 'paddown 1 a'"},
+        BadLine{"PadLineAfterPadRemove", "padadd 2\npadremove 2\npadaxis 2 leftx 1\n",
+                "test.input:3: controller 2 is not attached (padadd 2 first): "
+                "'padaxis 2 leftx 1'"},
+        BadLine{"PadAddedTwice", "padadd 0\npadadd\n",
+                "test.input:2: controller 0 is attached already: 'padadd'"},
+        BadLine{"PadNumberTooLarge", "padadd 8\n",
+                "test.input:1: a controller's number is 0 to 7: 'padadd 8'"},
+        BadLine{"PadButtonUnknown", "padadd\npaddown z\n",
+                "test.input:2: expected a controller button: a, b, x, y, back, guide, start, "
+                "leftstick, rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, "
+                "dpright, misc1, paddle1-4 or touchpad: 'paddown z'"},
+        BadLine{"PadStickPastItsTravel", "padadd\npadaxis leftx 1.5\n",
+                "test.input:2: expected a stick's position from -1 to 1: 'padaxis leftx 1.5'"},
+        BadLine{"PadTriggerBelowZero", "padadd\npadaxis lefttrigger -0.5\n",
+                "test.input:2: expected a trigger's position from 0 to 1: "
+                "'padaxis lefttrigger -0.5'"},
+        BadLine{"PadAxisUnknown", "padadd\npadaxis wheel 1\n",
+                "test.input:2: expected a controller axis: leftx, lefty, rightx, righty, "
+                "lefttrigger or righttrigger: 'padaxis wheel 1'"},
         BadLine{"UnknownCommand", "\n\njump 3\n", "test.input:3: unknown command: 'jump 3'"},
         // A NUL no longer cuts the line short, and raw bytes are not echoed
         // to the terminal.

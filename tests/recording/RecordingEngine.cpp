@@ -272,6 +272,45 @@ FrameInput& FrameInput::focusLost() {
     return *this;
 }
 
+FrameInput& FrameInput::padAttach(int pad, const std::string& name) {
+    pads[pad] = name;
+    add(olt::OLT_EVENT_PAD_ATTACHED).pad = pad;
+    return *this;
+}
+
+FrameInput& FrameInput::padRemove(int pad) {
+    pads.erase(pad);
+    add(olt::OLT_EVENT_PAD_REMOVED).pad = pad;
+    return *this;
+}
+
+FrameInput& FrameInput::padDown(int pad, int button) {
+    padButtonsDown.insert({pad, button});
+    padButtonsHeld.insert({pad, button});
+    olt::oltEvent& e = add(olt::OLT_EVENT_PAD_BUTTON_DOWN);
+    e.pad = pad;
+    e.button = button;
+    return *this;
+}
+
+FrameInput& FrameInput::padUp(int pad, int button) {
+    padButtonsUp.insert({pad, button});
+    padButtonsHeld.erase({pad, button});
+    olt::oltEvent& e = add(olt::OLT_EVENT_PAD_BUTTON_UP);
+    e.pad = pad;
+    e.button = button;
+    return *this;
+}
+
+FrameInput& FrameInput::padAxis(int pad, int axis, float value) {
+    padAxes[{pad, axis}] = value;
+    olt::oltEvent& e = add(olt::OLT_EVENT_PAD_AXIS);
+    e.pad = pad;
+    e.axis = axis;
+    e.value = value;
+    return *this;
+}
+
 std::vector<olt::oltEvent> FrameInput::servedEvents() const {
     if (!events.empty()) return events;
     FrameInput made;
@@ -473,6 +512,54 @@ void Input_SetTextInputRect(int x, int y, int width, int height) {
 bool Input_IsMouseInside() {
     engine().record("Input_IsMouseInside");
     return engine().input ? engine().input->mouseInside : true;
+}
+
+namespace {
+bool padHas(const std::set<std::pair<int, int>> rec::FrameInput::*member, int pad, int button) {
+    const rec::FrameInput* in = engine().input;
+    return in && (in->*member).count({pad, button}) > 0;
+}
+}  // namespace
+
+int Input_GetPadCount() {
+    engine().record("Input_GetPadCount");
+    return engine().input ? static_cast<int>(engine().input->pads.size()) : 0;
+}
+
+bool Input_IsPadAttached(int pad) {
+    engine().record("Input_IsPadAttached", std::to_string(pad));
+    return engine().input && engine().input->pads.count(pad) > 0;
+}
+
+const char* Input_GetPadName(int pad) {
+    engine().record("Input_GetPadName", std::to_string(pad));
+    const rec::FrameInput* in = engine().input;
+    if (!in) return "";
+    const auto it = in->pads.find(pad);
+    return it == in->pads.end() ? "" : it->second.c_str();
+}
+
+bool Input_IsPadButtonDown(int pad, int button) {
+    engine().record("Input_IsPadButtonDown", std::to_string(pad) + ", " + std::to_string(button));
+    return padHas(&rec::FrameInput::padButtonsDown, pad, button);
+}
+
+bool Input_IsPadButtonUp(int pad, int button) {
+    engine().record("Input_IsPadButtonUp", std::to_string(pad) + ", " + std::to_string(button));
+    return padHas(&rec::FrameInput::padButtonsUp, pad, button);
+}
+
+bool Input_IsPadButtonHeld(int pad, int button) {
+    engine().record("Input_IsPadButtonHeld", std::to_string(pad) + ", " + std::to_string(button));
+    return padHas(&rec::FrameInput::padButtonsHeld, pad, button);
+}
+
+float Input_GetPadAxis(int pad, int axis) {
+    engine().record("Input_GetPadAxis", std::to_string(pad) + ", " + std::to_string(axis));
+    const rec::FrameInput* in = engine().input;
+    if (!in) return 0.0f;
+    const auto it = in->padAxes.find({pad, axis});
+    return it == in->padAxes.end() ? 0.0f : it->second;
 }
 
 int Input_GetEventCount() {

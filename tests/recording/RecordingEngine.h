@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rec {
@@ -41,6 +42,11 @@ struct FrameInput {
     std::set<int> buttonsDown, buttonsUp, keysDown, keysUp;
     std::map<int, int> keyRepeats;  // key -> auto-repeats in the frame
     std::string text;
+    // Controllers: those attached (number -> name), their buttons (pad,
+    // button) pressed, released and held this frame, their axes' readings.
+    std::map<int, std::string> pads;
+    std::set<std::pair<int, int>> padButtonsDown, padButtonsUp, padButtonsHeld;
+    std::map<std::pair<int, int>, float> padAxes;
 
     // The frame's events for Input_GetEvent, in order, each with its text.
     // Left empty, a frame's events are made from the fields above in the
@@ -64,6 +70,12 @@ struct FrameInput {
     FrameInput& leave();
     FrameInput& enter();
     FrameInput& focusLost();  // just the event: the releases are the test's
+    FrameInput& padAttach(int pad, const std::string& name = "Test Pad");
+    FrameInput& padRemove(int pad);  // just the event: the releases are the test's
+    FrameInput& padDown(int pad, int button);
+    FrameInput& padUp(int pad, int button);
+    FrameInput& padPress(int pad, int button) { return padDown(pad, button).padUp(pad, button); }
+    FrameInput& padAxis(int pad, int axis, float value);
 
     // The events Input_GetEvent serves: `events`, or those made from the fields.
     std::vector<olt::oltEvent> servedEvents() const;
