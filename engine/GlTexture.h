@@ -9,6 +9,7 @@
 #define ORLITH_GL_TEXTURE_H
 
 #include "DrawState.h"
+#include "QueuedTexture.h"
 #include "TexelOpacity.h"
 #include "olt.h"
 
@@ -23,7 +24,7 @@ namespace olt {
 
 class Graphics;
 
-class GlTexture final : public oltTexture {
+class GlTexture final : public oltTexture, public QueuedTexture {
 public:
     // sampledCopy: a render target keeps a copy for sampling.
     GlTexture(Graphics& owner, int width, int height, bool renderTarget, bool linear,
@@ -61,9 +62,7 @@ public:
     // The framebuffer was drawn into (or cleared), or texels were written:
     // the copy is out of date, and the content version changes.
     void markDrawn();
-    // A number that changes whenever the pixels may have, and that no other
-    // texture, earlier or later, ever has.
-    std::uint64_t contentVersion() const { return contentVersion_; }
+    std::uint64_t contentVersion() const override { return contentVersion_; }
     GLuint framebuffer() const { return framebuffer_; }
     int width() const { return width_; }
     int height() const { return height_; }

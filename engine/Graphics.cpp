@@ -48,6 +48,9 @@ bool nearestKeepsPixels(const GpuVertex* triangle, const Affine& t, const GlText
     return texture.sameAlongRows(x0, y0, x1, y1) && texture.sameAlongColumns(x0, y0, x0, y1);
 }
 
+// Every texture the queue holds is one of the engine's.
+GlTexture* engineTexture(QueuedTexture* texture) { return static_cast<GlTexture*>(texture); }
+
 }  // namespace
 
 Graphics::Graphics() = default;
@@ -124,9 +127,7 @@ void Graphics::endScene() {
     // target while the game prepares what comes next.
     const Scene& scene = scenes_.top();
     if (scene.target != nullptr &&
-        queue_.targetFinished(scene.surface, scene.target,
-                              [this](const GpuVertex* v, std::size_t n,
-                                     const std::vector<Queue::Command>& c) { send(v, n, c); })) {
+        queue_.targetFinished(scene.surface, scene.target, *this)) {
         glFlush();
     }
     scenes_.pop();
@@ -265,9 +266,7 @@ DrawState Graphics::stateFor(const Scene& scene, const GlTexture* texture, BLEND
 // ---------------------------------------------------------------- sending
 
 void Graphics::flush() {
-    queue_.flush([this](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& c) {
-        send(v, n, c);
-    });
+    queue_.flush(*this);
 }
 
 void Graphics::send(const GpuVertex* vertices, std::size_t count,
@@ -280,7 +279,7 @@ void Graphics::send(const GpuVertex* vertices, std::size_t count,
         if (c.sampled != nullptr &&
             std::none_of(commands.begin(), commands.end(),
                          [&c](const Queue::Command& d) { return d.target == c.sampled; })) {
-            c.sampled->refreshSampledCopy();
+            engineTexture(c.sampled)->refreshSampledCopy();
         }
     }
     for (const Queue::Command& c : commands) {
@@ -288,7 +287,7 @@ void Graphics::send(const GpuVertex* vertices, std::size_t count,
             clearNow(c.state.surface, c.argb);
         } else {
             if (c.sampled != nullptr) {
-                c.sampled->refreshSampledCopy();
+                engineTexture(c.sampled)->refreshSampledCopy();
             }
             gl_.apply(c.state);
             glDrawArrays(GL_TRIANGLES, first + static_cast<GLint>(c.drawFirst),
@@ -296,7 +295,7 @@ void Graphics::send(const GpuVertex* vertices, std::size_t count,
             ++drawCalls_;
         }
         if (c.target != nullptr) {
-            c.target->markDrawn();
+            engineTexture(c.target)->markDrawn();
         }
     }
 }

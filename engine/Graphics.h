@@ -15,8 +15,9 @@
 // where an opaque batch then covers the whole target.
 //
 // The parts: SceneStack (scenes, clipping, transforms), BatchGeometry (what
-// a batch's vertices tell), CommandQueue (the commands, without GL),
-// StreamBuffer and GlState (the GL side), TextureRegistry (the textures).
+// a batch's vertices tell), CommandQueue and RepeatCache (the commands,
+// without GL), StreamBuffer and GlState (the GL side), TextureRegistry (the
+// textures).
 #ifndef ORLITH_GRAPHICS_H
 #define ORLITH_GRAPHICS_H
 
@@ -38,7 +39,7 @@ namespace olt {
 
 class GlTexture;
 
-class Graphics {
+class Graphics final : private CommandQueue::Sender {
 public:
     Graphics();
     ~Graphics();
@@ -106,7 +107,7 @@ public:
     GlState& gl() { return gl_; }
 
 private:
-    using Queue = CommandQueue<GlTexture>;
+    using Queue = CommandQueue;
 
     void queueBatch(const Scene& scene, const oltVertex* vertices, std::size_t count,
                     GlTexture* texture, BLEND_MODE blend);
@@ -117,7 +118,7 @@ private:
                        const BatchFacts& facts, Filter filter, bool scissor) const;
     void flush();
     // Carries out a flush's commands in GL.
-    void send(const GpuVertex* vertices, std::size_t count, const std::vector<Queue::Command>& commands);
+    void send(const GpuVertex* vertices, std::size_t count, const std::vector<Queue::Command>& commands) override;
 
     GlState gl_;
     StreamBuffer stream_;

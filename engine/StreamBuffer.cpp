@@ -64,6 +64,9 @@ void StreamBuffer::enter(std::size_t index, std::size_t bytes) {
     Slot& slot = slots_[index];
     if (slot.drawn != nullptr) {
         // Signalled long ago as a rule: a turn of the ring takes frames.
+        // Not for correctness (glBufferSubData is ordered after the draws
+        // that read the buffer); so that the write below never makes the
+        // driver wait for or copy a buffer still being read.
         while (glClientWaitSync(slot.drawn, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) ==
                GL_TIMEOUT_EXPIRED) {
         }

@@ -1,10 +1,16 @@
 // StreamBuffer.h - the buffer objects the queue's vertices stream through: a
 // fixed ring of them, each with its vertex array. A flush's vertices go
 // after the last flush's in the current buffer; when they do not fit, the
-// next buffer in the ring takes over from its start, once GL has finished
-// the draws that read it (a fence set when it was left says so, long since,
-// as a turn of the ring takes several frames). Nothing is allocated while
-// the flushes fit the buffers, where orphaning a full buffer had the driver
+// next buffer in the ring takes over from its start.
+// The buffers are written with glBufferSubData, which GL orders after the
+// draws already sent: those read the old contents whatever the driver does
+// to make it so (it waits, or copies). The fence set when a buffer is left,
+// and waited for when the ring comes round to it, is therefore not needed
+// for correct pixels; it keeps the driver from having to wait or copy
+// because a buffer it may still be reading is overwritten, and puts any
+// such wait in one known place (as a rule it has long since passed, a turn
+// of the ring taking several frames). Nothing is allocated while the
+// flushes fit the buffers, where orphaning a full buffer had the driver
 // allocate a new store at odd moments.
 // Each buffer starts at 1 MiB and grows to hold the largest flush it is
 // given (the queue's largest is 28 MiB). A buffer past 4 MiB keeps its size

@@ -27,13 +27,15 @@ constexpr std::uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u, kGreen = 0xFF0
 
 // Stands in for a texture: the queue compares their addresses and asks for
 // their content version, which the model of GL changes as it draws.
-struct Target {
+struct Target final : QueuedTexture {
+    explicit Target(Surface s) : surface(s) {}
     Surface surface;
     std::uint64_t version = 0;
-    std::uint64_t contentVersion() const { return version; }
+    std::uint64_t contentVersion() const override { return version; }
 };
 std::uint64_t versions = 0;
-using Queue = CommandQueue<Target>;
+using Queue = CommandQueue;
+Target& of(QueuedTexture* texture) { return *static_cast<Target*>(texture); }
 
 // Surfaces by framebuffer name: 0 the window, 1 to 3 the targets A to C.
 enum Name : GlName { W = 0, A = 1, B = 2, C = 3 };
@@ -69,7 +71,7 @@ struct Gl {
         for (const Queue::Command& c : commands) {
             const GlName s = c.state.surface.framebuffer;
             if (c.target != nullptr) {
-                c.target->version = ++versions;
+                of(c.target).version = ++versions;
             }
             ++commandsInto[s];
             if (c.clear) {
@@ -87,7 +89,7 @@ struct Gl {
                 for (int x = 0; x < kWidth; ++x) {
                     if (static_cast<float>(x) + 0.5f > lo && static_cast<float>(x) + 0.5f < hi) {
                         fill(s, x, x + 1, v[i].colour,
-                             c.sampled != nullptr ? static_cast<int>(c.sampled->surface.framebuffer) : -1);
+                             c.sampled != nullptr ? static_cast<int>(of(c.sampled).surface.framebuffer) : -1);
                     }
                 }
             }
@@ -96,27 +98,23 @@ struct Gl {
 };
 
 // Goes through the queue as the engine's scenes do.
-struct Queued {
+struct Queued final : Queue::Sender {
     Queue queue;
     Gl gl;
-    std::array<Target, 4> targets{{{Surface{W, kWidth, 1}}, {Surface{A, kWidth, 1}},
-                                   {Surface{B, kWidth, 1}}, {Surface{C, kWidth, 1}}}};
+    std::array<Target, 4> targets{{Target{Surface{W, kWidth, 1}}, Target{Surface{A, kWidth, 1}},
+                                   Target{Surface{B, kWidth, 1}}, Target{Surface{C, kWidth, 1}}}};
 
     Target* target(Name s) { return s == W ? nullptr : &targets[s]; }
     // What a flush or a finished target sends goes to the model of GL.
-    void send(const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& c) { gl.run(v, n, c); }
-    void flush() {
-        queue.flush([this](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& c) {
-            send(v, n, c);
-        });
+    void send(const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& c) override {
+        gl.run(v, n, c);
     }
+    void flush() { queue.flush(*this); }
     void apply(const Op& op) {
         const Surface& surface = targets[op.surface].surface;
-        const auto send = [this](const GpuVertex* v, std::size_t n,
-                                 const std::vector<Queue::Command>& c) { this->send(v, n, c); };
         switch (op.kind) {
         case Op::Clear: queue.clear(surface, target(op.surface), op.colour); break;
-        case Op::EndScene: queue.targetFinished(surface, target(op.surface), send); break;
+        case Op::EndScene: queue.targetFinished(surface, target(op.surface), *this); break;
         case Op::Draw: {
             GpuVertex* v = queue.reserve(6);
             ASSERT_NE(v, nullptr);
@@ -380,15 +378,12 @@ INSTANTIATE_TEST_SUITE_P(
 // A scene past the bound of what is kept goes to GL every time.
 TEST(Queue, ARepeatedSceneLargerThanWhatIsKeptIsSentEveryTime) {
     Queued queued;
-    const auto send = [&](const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& cs) {
-        queued.send(v, n, cs);
-    };
     const Surface& a = queued.targets[A].surface;
     for (int frame = 0; frame < 3; ++frame) {
         queued.gl.commandsInto.clear();
         queued.queue.clear(a, &queued.targets[A], kBlue);
         // One quad, then the same quad again until the scene is past the bound.
-        constexpr std::size_t kCount = 6 * (Queue::kMaxKeptVertices / 6 + 1);
+        constexpr std::size_t kCount = 6 * (RepeatCache::kMaxKeptVertices / 6 + 1);
         GpuVertex* v = queued.queue.reserve(kCount);
         ASSERT_NE(v, nullptr);
         const float corners[6][2] = {{1, 0}, {3, 0}, {1, 1}, {3, 0}, {3, 1}, {1, 1}};
@@ -399,11 +394,34 @@ TEST(Queue, ARepeatedSceneLargerThanWhatIsKeptIsSentEveryTime) {
         state.surface = a;
         state.blend = Blend::Off;
         queued.queue.draw(state, kCount, factsOf(v, kCount, Affine{}), nullptr, &queued.targets[A], false);
-        queued.queue.targetFinished(a, &queued.targets[A], send);
+        queued.queue.targetFinished(a, &queued.targets[A], queued);
         queued.flush();
         EXPECT_EQ(queued.gl.commandsInto[A], 2) << "frame " << frame;
         EXPECT_EQ(hex(queued.gl.rows[A]), hex(Row{kBlue, kGreen, kGreen, kBlue, kBlue}));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The queue holds up to its bound of vertices; past it, reserve refuses
+// until a flush empties the queue.
+TEST(Queue, ReservesVerticesUpToItsBound) {
+    Queued queued;
+    ASSERT_NE(queued.queue.reserve(Queue::kMaxVertices), nullptr);
+    EXPECT_EQ(queued.queue.reserve(Queue::kMaxVertices + 1), nullptr);
+    GpuVertex* v = queued.queue.reserve(Queue::kMaxVertices - 3);
+    ASSERT_NE(v, nullptr);
+    for (std::size_t k = 0; k < Queue::kMaxVertices - 3; ++k) v[k] = GpuVertex{1, 0, kGreen, 0, 0, 0, 0};
+    DrawState state;
+    state.surface = queued.targets[A].surface;
+    queued.queue.draw(state, Queue::kMaxVertices - 3, factsOf(v, Queue::kMaxVertices - 3, Affine{}), nullptr,
+                      &queued.targets[A], false);
+    EXPECT_NE(queued.queue.reserve(3), nullptr);
+    EXPECT_EQ(queued.queue.reserve(4), nullptr);
+    queued.flush();
+    EXPECT_NE(queued.queue.reserve(Queue::kMaxVertices), nullptr);
 }
 
 }  // namespace

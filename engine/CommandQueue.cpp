@@ -1,0 +1,288 @@
+// CommandQueue.cpp - storing, joining and dropping queued commands.
+#include "CommandQueue.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace olt {
+
+CommandQueue::CommandQueue()
+    : vertices_(std::make_unique<GpuVertex[]>(kInitialVertices)), vertexCapacity_(kInitialVertices) {
+    commands_.reserve(256);
+    kept_.reserve(64);
+    spans_.reserve(1024);
+}
+
+GpuVertex* CommandQueue::reserve(std::size_t count) {
+    if (vertexCount_ + count > kMaxVertices) {
+        return nullptr;
+    }
+    if (vertexCount_ + count > vertexCapacity_) {
+        const std::size_t capacity = std::min(kMaxVertices, std::max(vertexCount_ + count, 2 * vertexCapacity_));
+        auto grown = std::make_unique<GpuVertex[]>(capacity);
+        std::copy(vertices_.get(), vertices_.get() + vertexCount_, grown.get());
+        vertices_ = std::move(grown);
+        vertexCapacity_ = capacity;
+    }
+    return vertices_.get() + vertexCount_;
+}
+
+bool CommandQueue::drawsInto(const Surface& surface) const {
+    return std::any_of(commands_.begin(), commands_.end(),
+                       [&surface](const Command& c) { return !c.clear && c.state.surface == surface; });
+}
+
+bool CommandQueue::uses(const QueuedTexture* texture) const {
+    return std::any_of(commands_.begin(), commands_.end(),
+                       [texture](const Command& c) { return c.sampled == texture || c.target == texture; });
+}
+
+void CommandQueue::discard() {
+    commands_.clear();
+    spans_.clear();
+    reordered_ = false;
+    vertexCount_ = 0;
+}
+
+// ---------------------------------------------------------------- queuing
+
+void CommandQueue::clear(const Surface& surface, QueuedTexture* target, std::uint32_t argb) {
+    // A clear right after a clear of the same surface replaces it.
+    if (!commands_.empty() && commands_.back().clear && commands_.back().state.surface == surface) {
+        commands_.back().argb = argb;
+        return;
+    }
+    Command c{};
+    c.state.surface = surface;
+    c.clear = true;
+    c.argb = argb;
+    c.target = target;
+    commands_.push_back(c);
+}
+
+void CommandQueue::draw(const DrawState& state, std::size_t count, const BatchFacts& facts,
+                        QueuedTexture* sampled, QueuedTexture* target, bool coversSurface) {
+    // Bounds that are not numbers overlap everything.
+    const float inf = std::numeric_limits<float>::infinity();
+    const Span vertices = facts.finite
+                              ? Span{vertexCount_, count, facts.minX, facts.minY, facts.maxX, facts.maxY, kNoSpan}
+                              : Span{vertexCount_, count, -inf, -inf, inf, inf, kNoSpan};
+    vertexCount_ += count;
+    if (coversSurface) {
+        dropCoveredClear(state.surface, target);
+    }
+    if (joinEarlier(state, vertices)) {
+        return;
+    }
+    spans_.push_back(vertices);
+    Command c{};
+    c.state = state;
+    c.firstSpan = c.lastSpan = spans_.size() - 1;
+    c.count = vertices.count;
+    c.sampled = state.shading != Shading::VertexColour ? sampled : nullptr;
+    c.target = target;
+    commands_.push_back(c);
+}
+
+// A clear that a draw paints over entirely, opaque, is not needed when
+// nothing drew into the surface since and nothing sampled it since: a
+// scene that only cleared stays queued, so a draw elsewhere may have used
+// the cleared target before this one covers it.
+void CommandQueue::dropCoveredClear(const Surface& surface, const QueuedTexture* target) {
+    for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
+        if (it->state.surface == surface) {
+            if (it->clear) {
+                commands_.erase(std::next(it).base());
+            }
+            return;
+        }
+        if (target != nullptr && it->sampled == target) {
+            return;
+        }
+    }
+}
+
+// The draw joins the last command of its state if every command after that
+// one lies elsewhere on the surface: drawn before them instead of after, it
+// changes no pixel.
+bool CommandQueue::joinEarlier(const DrawState& state, const Span& vertices) {
+    std::size_t looked = 0;
+    for (std::size_t i = commands_.size(); i-- > 0 && looked < kLookBack; ++looked) {
+        Command& c = commands_[i];
+        if (c.clear || c.state.surface != state.surface) {
+            return false;
+        }
+        if (c.state == state) {
+            appendSpan(c, vertices);
+            reordered_ = reordered_ || i + 1 < commands_.size();
+            return true;
+        }
+        if (overlaps(c, vertices)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void CommandQueue::appendSpan(Command& command, const Span& vertices) {
+    Span& last = spans_[command.lastSpan];
+    command.count += vertices.count;
+    if (last.first + last.count == vertices.first) {
+        last.count += vertices.count;
+        last.x0 = std::min(last.x0, vertices.x0);
+        last.y0 = std::min(last.y0, vertices.y0);
+        last.x1 = std::max(last.x1, vertices.x1);
+        last.y1 = std::max(last.y1, vertices.y1);
+        return;
+    }
+    spans_.push_back(vertices);
+    spans_[command.lastSpan].next = spans_.size() - 1;
+    command.lastSpan = spans_.size() - 1;
+}
+
+// Touching counts: a pixel centre on a shared edge may belong to either.
+// So does a span whose bounds are not numbers, and a command too long to test.
+bool CommandQueue::overlaps(const Command& command, const Span& b) const {
+    std::size_t tests = 0;
+    for (std::size_t i = command.firstSpan; i != kNoSpan; i = spans_[i].next) {
+        const Span& a = spans_[i];
+        if (++tests > kMaxOverlapTests || !(a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- finished targets
+
+bool CommandQueue::targetFinished(const Surface& surface, QueuedTexture* target, Sender& sender) {
+    if (!drawsInto(surface)) {
+        return false;
+    }
+    if (target != nullptr && repeatsWhatItHolds(surface, *target) && !sampledBetween(surface, *target)) {
+        dropSurface(surface);
+        return false;
+    }
+    flushSurface(surface, sender);
+    if (target != nullptr) {
+        repeats_.keep(target, target->contentVersion());
+    }
+    return true;
+}
+
+bool CommandQueue::repeatsWhatItHolds(const Surface& surface, const QueuedTexture& target) {
+    repeats_.begin();
+    for (const Command& c : commands_) {
+        if (c.state.surface != surface) {
+            continue;
+        }
+        if (c.clear) {
+            repeats_.addClear(c.argb);
+            continue;
+        }
+        // One that samples a texture still being drawn into, or the target
+        // itself, depends on more than its commands.
+        if (c.sampled != nullptr &&
+            (c.sampled == &target || std::any_of(commands_.begin(), commands_.end(), [&c](const Command& d) {
+                 return d.target == c.sampled;
+             }))) {
+            repeats_.refuse();
+        }
+        repeats_.addDraw(c.state, c.count, c.sampled, c.sampled != nullptr ? c.sampled->contentVersion() : 0);
+        for (std::size_t i = c.firstSpan; i != kNoSpan; i = spans_[i].next) {
+            repeats_.addVertices(vertices_.get() + spans_[i].first, spans_[i].count);
+        }
+    }
+    return repeats_.repeats(&target, target.contentVersion());
+}
+
+bool CommandQueue::sampledBetween(const Surface& surface, const QueuedTexture& target) const {
+    const auto first = std::find_if(commands_.begin(), commands_.end(),
+                                    [&surface](const Command& c) { return c.state.surface == surface; });
+    return std::any_of(first, commands_.end(),
+                       [&](const Command& c) { return c.state.surface != surface && c.sampled == &target; });
+}
+
+void CommandQueue::dropSurface(const Surface& surface) {
+    // The dropped vertices are given back when nothing kept lies after them.
+    std::size_t firstDropped = vertexCount_, keptEnd = 0;
+    for (const Command& c : commands_) {
+        for (std::size_t i = c.clear ? kNoSpan : c.firstSpan; i != kNoSpan; i = spans_[i].next) {
+            if (c.state.surface == surface) {
+                firstDropped = std::min(firstDropped, spans_[i].first);
+            } else {
+                keptEnd = std::max(keptEnd, spans_[i].first + spans_[i].count);
+            }
+        }
+    }
+    commands_.erase(std::remove_if(commands_.begin(), commands_.end(),
+                                   [&surface](const Command& c) { return c.state.surface == surface; }),
+                    commands_.end());
+    if (commands_.empty()) {
+        discard();
+    } else if (keptEnd <= firstDropped) {
+        vertexCount_ = std::min(vertexCount_, firstDropped);
+    }
+}
+
+// ---------------------------------------------------------------- sending
+
+void CommandQueue::gatherVertices() {
+    if (stagedCapacity_ < vertexCount_) {
+        staged_ = std::make_unique<GpuVertex[]>(vertexCapacity_);
+        stagedCapacity_ = vertexCapacity_;
+    }
+    std::size_t next = 0;
+    for (Command& c : commands_) {
+        c.drawFirst = next;
+        for (std::size_t i = c.clear ? kNoSpan : c.firstSpan; i != kNoSpan; i = spans_[i].next) {
+            const Span& span = spans_[i];
+            std::copy(vertices_.get() + span.first, vertices_.get() + span.first + span.count, staged_.get() + next);
+            next += span.count;
+        }
+    }
+}
+
+void CommandQueue::flush(Sender& sender) {
+    if (commands_.empty()) {
+        vertexCount_ = 0;
+        return;
+    }
+    if (reordered_) {
+        gatherVertices();
+    } else {
+        for (Command& c : commands_) {
+            c.drawFirst = c.clear ? 0 : spans_[c.firstSpan].first;
+        }
+    }
+    sender.send(reordered_ ? staged_.get() : vertices_.get(), vertexCount_, commands_);
+    discard();
+}
+
+// When the rest of the queue is clears of other surfaces that nothing here
+// samples, only this surface's commands go: the clears wait for their own
+// surfaces' drawing (a clear and the drawing after it are one pass for
+// llvmpipe instead of two), and the window's may still be painted over.
+void CommandQueue::flushSurface(const Surface& surface, Sender& sender) {
+    const auto others = [&surface](const Command& c) { return c.state.surface != surface; };
+    const bool apart = std::all_of(commands_.begin(), commands_.end(), [&](const Command& c) {
+        if (others(c)) {
+            return c.clear;
+        }
+        return c.sampled == nullptr || std::none_of(commands_.begin(), commands_.end(), [&c](const Command& d) {
+                   return d.clear && d.target == c.sampled;
+               });
+    });
+    if (!apart || std::none_of(commands_.begin(), commands_.end(), others)) {
+        flush(sender);
+        return;
+    }
+    kept_.clear();
+    std::copy_if(commands_.begin(), commands_.end(), std::back_inserter(kept_), others);
+    commands_.erase(std::remove_if(commands_.begin(), commands_.end(), others), commands_.end());
+    flush(sender);
+    commands_.swap(kept_);
+}
+
+}  // namespace olt
