@@ -94,6 +94,10 @@ constexpr bool keyCodesAgree() {
 static_assert(keyCodesAgree(), "olt key codes and CEGUI::Key::Scan must agree");
 
 bool isKey(int key) { return key > 0 && key < 256; }
+bool isModifier(int key) {
+    return key == olt::OLT_KEY_LSHIFT || key == olt::OLT_KEY_RSHIFT || key == olt::OLT_KEY_LCTRL ||
+           key == olt::OLT_KEY_RCTRL || key == olt::OLT_KEY_LALT || key == olt::OLT_KEY_RALT;
+}
 bool isButton(int button) { return button >= 0 && button < 3; }
 
 bool isPointerEvent(const olt::oltEvent& e) {
@@ -498,7 +502,9 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
         if (!isButton(e.button)) return;
         const auto b = static_cast<size_t>(e.button);
         gui.injectMousePosition(e.x, e.y);
-        gui.injectMouseButtonUp(static_cast<MouseButton>(e.button));
+        // The release of a press the game took is the game's alone: dropped
+        // on a button it clicks nothing.
+        if (!gameButtons_[b]) gui.injectMouseButtonUp(static_cast<MouseButton>(e.button));
         taken = !gameButtons_[b] && (guiButtons_[b] || pointerOverGui());
         guiButtons_[b] = gameButtons_[b] = false;
         break;
@@ -513,21 +519,37 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
         taken = pressKey(e.key);
         guiKeys_[static_cast<size_t>(e.key)] = taken;
         gameKeys_[static_cast<size_t>(e.key)] = !taken;
+        textIsGames_ = !taken;
         break;
-    case olt::OLT_EVENT_KEY_REPEAT:
+    case olt::OLT_EVENT_KEY_REPEAT: {
         if (!isKey(e.key)) return;
+        const auto k = static_cast<size_t>(e.key);
+        // A held key stays with whoever took its press, wherever the focus
+        // went since: the game's repeats, and the text they type, never
+        // reach a box clicked into meanwhile.
+        if (gameKeys_[k]) {
+            textIsGames_ = true;
+            break;
+        }
+        textIsGames_ = false;
         for (int i = 0; i < e.repeats; ++i) taken = pressKey(e.key);
+        taken = taken || guiKeys_[k];
         break;
+    }
     case olt::OLT_EVENT_KEY_UP: {
         if (!isKey(e.key)) return;
         const auto k = static_cast<size_t>(e.key);
-        gui.injectKeyUp(static_cast<Key::Scan>(e.key));
+        // CEGUI saw every press, so a modifier's release goes to it too, or
+        // it would think the modifier still held.
+        if (!gameKeys_[k] || isModifier(e.key)) gui.injectKeyUp(static_cast<Key::Scan>(e.key));
         taken = guiKeys_[k] && !gameKeys_[k];
         guiKeys_[k] = gameKeys_[k] = false;
         break;
     }
     case olt::OLT_EVENT_TEXT:
-        taken = typeText(e.text);
+        // The text of a key the game holds (the system types it right after
+        // the key's press or repeat) is the game's too.
+        taken = !textIsGames_ && typeText(e.text);
         break;
     case olt::OLT_EVENT_MOUSE_LEFT:
         // Hover ends, and CEGUI's pointer goes with the system's.
@@ -542,6 +564,8 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
     default:
         break;  // focus, size and the input method's text are the game's
     }
+    if (e.type != olt::OLT_EVENT_KEY_DOWN && e.type != olt::OLT_EVENT_KEY_REPEAT)
+        textIsGames_ = false;
     if (!taken) unhandled_.push_back(&e);
     // Event by event, as a selection made and remade in one frame is made
     // twice over two.

@@ -68,8 +68,11 @@ public:
     // The frame's events that the GUI did not take, in order; valid until
     // the engine's next frame. A key or button press the GUI did not take
     // belongs to the game until its release, which is left to the game too,
-    // whatever the GUI then says. Window events (focus, size, the pointer
-    // leaving) are always left.
+    // whatever the GUI then says: its repeats, the text they type and its
+    // release never reach CEGUI (a modifier's release does, so CEGUI's
+    // modifier state stays right), whatever got the focus meanwhile. A press
+    // the GUI took stays the GUI's likewise. Window events (focus, size, the
+    // pointer leaving) are always left.
     const std::vector<const olt::oltEvent*>& unhandledEvents() const { return unhandled_; }
     // Whether the game holds this key (an OLT_KEY code): pressed while the
     // GUI left it, and not released since.
@@ -95,6 +98,7 @@ private:
     std::array<bool, 256> gameKeys_{};  // presses it left
     std::array<bool, 3> guiButtons_{};
     std::array<bool, 3> gameButtons_{};
+    bool textIsGames_ = false;  // the last event was a press or repeat the game holds
     std::vector<const olt::oltEvent*> events_;  // the frame's, in order
     std::vector<const olt::oltEvent*> unhandled_;
     String sharedSelection_;  // what was last made the primary selection

@@ -490,4 +490,115 @@ TEST_F(InputBridgeTest, AKeyTheGameHoldsIsReleasedToTheGame) {
     EXPECT_EQ(input->unhandledEvents()[0]->type, OLT_EVENT_KEY_UP);
 }
 
+// Where a held-press row acts: the background, the chat box, the OK button.
+struct Places {
+    CEGUI::Vector2f background, chat, ok;
+};
+struct HeldCase {
+    const char* name;
+    // The frames, played one after another.
+    std::vector<Steps> (*frames)(const Places&);
+    std::string chat;              // what the chat box then holds
+    std::vector<int> left;         // the event types the last frame left to the game
+    int heldKey;                   // a key held by the game after the last frame, or 0
+    int okUps;                     // releases the OK button heard
+};
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldAcrossAFocusChange : public InputBridgeTest,
+                               public ::testing::WithParamInterface<HeldCase> {};
+
+Steps at(CEGUI::Vector2f p) { return {[p](FrameInput& in) { in.move(p.d_x, p.d_y); }}; }
+Steps down(int key, const std::string& typed = "") {
+    Steps s{[key](FrameInput& in) { in.keyDown(key); }};
+    return typed.empty() ? s : s + text(typed);
+}
+Steps again(int key, int times, const std::string& typed = "") {
+    Steps s;
+    for (int i = 0; i < times; ++i) {
+        s.push_back([key](FrameInput& in) { in.repeat(key); });
+        if (!typed.empty()) s = s + text(typed);
+    }
+    return s;
+}
+Steps up(int key) { return {[key](FrameInput& in) { in.keyUp(key); }}; }
+Steps press(int button) { return {[button](FrameInput& in) { in.buttonDown(button); }}; }
+Steps release(int button) { return {[button](FrameInput& in) { in.buttonUp(button); }}; }
+
+// A press belongs to whoever took it until its release: the game's repeats,
+// their text and its release never reach a box or button the focus or the
+// pointer moved to meanwhile, and the GUI's are never left to the game.
+TEST_P(HeldAcrossAFocusChange, StaysWithWhoeverTookThePress) {
+    const HeldCase& c = GetParam();
+    root->activate();
+    int okUps = 0;
+    ok->subscribeEvent(CEGUI::Window::EventMouseButtonUp, [&okUps](const CEGUI::EventArgs&) {
+        ++okUps;
+        return true;
+    });
+    const Places places{{470, 500}, middle(*chat), middle(*ok)};
+    for (const Steps& steps : c.frames(places)) play(steps);
+    EXPECT_EQ(chat->getText(), c.chat);
+    std::vector<int> left;
+    for (const olt::oltEvent* e : input->unhandledEvents()) left.push_back(e->type);
+    EXPECT_EQ(left, c.left);
+    if (c.heldKey) {
+        EXPECT_TRUE(input->isKeyHeldByGame(c.heldKey));
+    }
+    EXPECT_EQ(okUps, c.okUps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, HeldAcrossAFocusChange,
+    ::testing::Values(
+        // The ship flies on Right; the player clicks into the chat box.
+        HeldCase{"the_games_arrow_repeats",
+                 [](const Places& p) {
+                     return std::vector<Steps>{at(p.background) + down(OLT_KEY_RIGHT),
+                                               clickAt(p.chat.d_x, p.chat.d_y),
+                                               again(OLT_KEY_RIGHT, 3)};
+                 },
+                 "", {OLT_EVENT_KEY_REPEAT, OLT_EVENT_KEY_REPEAT, OLT_EVENT_KEY_REPEAT},
+                 OLT_KEY_RIGHT, 0},
+        HeldCase{"the_games_letter_types_nothing",
+                 [](const Places& p) {
+                     return std::vector<Steps>{at(p.background) + down(OLT_KEY_W, "w"),
+                                               clickAt(p.chat.d_x, p.chat.d_y),
+                                               again(OLT_KEY_W, 2, "w") + up(OLT_KEY_W)};
+                 },
+                 "", {OLT_EVENT_KEY_REPEAT, OLT_EVENT_TEXT, OLT_EVENT_KEY_REPEAT, OLT_EVENT_TEXT,
+                      OLT_EVENT_KEY_UP}, 0, 0},
+        // All in one frame, as at 4 frames a second.
+        HeldCase{"in_one_frame",
+                 [](const Places& p) {
+                     return std::vector<Steps>{at(p.background) + down(OLT_KEY_W, "w") +
+                                               clickAt(p.chat.d_x, p.chat.d_y) +
+                                               again(OLT_KEY_W, 1, "w") + down(OLT_KEY_A, "a")};
+                 },
+                 "a", {OLT_EVENT_MOUSE_MOVE, OLT_EVENT_KEY_DOWN, OLT_EVENT_TEXT,
+                       OLT_EVENT_KEY_REPEAT, OLT_EVENT_TEXT}, OLT_KEY_W, 0},
+        // Typed in the box, held while the player clicks the background.
+        HeldCase{"the_guis_letter_stays_the_guis",
+                 [](const Places& p) {
+                     return std::vector<Steps>{clickAt(p.chat.d_x, p.chat.d_y) +
+                                                   down(OLT_KEY_A, "a"),
+                                               clickAt(p.background.d_x, p.background.d_y),
+                                               again(OLT_KEY_A, 2, "a") + up(OLT_KEY_A)};
+                 },
+                 "a", {OLT_EVENT_TEXT, OLT_EVENT_TEXT}, 0, 0},
+        // A press on the playfield released over the OK button.
+        HeldCase{"the_games_button_released_over_a_button",
+                 [](const Places& p) {
+                     return std::vector<Steps>{at(p.background) + press(0),
+                                               at(p.ok) + release(0)};
+                 },
+                 "", {OLT_EVENT_BUTTON_UP}, 0, 0},
+        HeldCase{"the_guis_button_released_over_the_playfield",
+                 [](const Places& p) {
+                     return std::vector<Steps>{at(p.ok) + press(0),
+                                               at(p.background) + release(0)};
+                 },
+                 "", {}, 0, 1}),
+    [](const ::testing::TestParamInfo<HeldCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
