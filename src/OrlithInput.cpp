@@ -452,6 +452,10 @@ void OrlithInput::injectFrame(float elapsed) {
     for (size_t i = 0; i < events_.size(); ++i)
         forward(*events_[i], i + 1 < events_.size() ? events_[i + 1] : nullptr);
 
+    // The focus moved by other means (a handler, the game): the ring does
+    // not stay behind.
+    if (focus_.shown() && focus_.shown() != keyboardTarget(gui)) hideFocus();
+
     followCaret();
     shareSelection();
 }
@@ -502,9 +506,10 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
         if (!isButton(e.button)) return;
         const auto b = static_cast<size_t>(e.button);
         gui.injectMousePosition(e.x, e.y);
-        // The release of a press the game took is the game's alone: dropped
-        // on a button it clicks nothing.
-        if (!gameButtons_[b]) gui.injectMouseButtonUp(static_cast<MouseButton>(e.button));
+        // CEGUI saw the press and counts held buttons among its modifiers:
+        // it hears the release, also of a press the game took (which clicks
+        // nothing, as it was pressed elsewhere).
+        gui.injectMouseButtonUp(static_cast<MouseButton>(e.button));
         taken = !gameButtons_[b] && (guiButtons_[b] || pointerOverGui());
         guiButtons_[b] = gameButtons_[b] = false;
         break;
@@ -572,8 +577,17 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
     shareSelection();
 }
 
+void OrlithInput::showFocus(Window* focused) {
+    focus_.show(focused);
+}
+
+void OrlithInput::hideFocus() {
+    focus_.hide();
+}
+
 bool OrlithInput::pressButton(const olt::oltEvent& e) {
     GUIContext& gui = context();
+    hideFocus();
     Window* root = gui.getRootWindow();
     Window* under = gui.getWindowContainingMouse();
     const bool over = pointerOverGui();
@@ -640,8 +654,10 @@ bool OrlithInput::pressKey(int key) {
     Window* const target = keyboardTarget(gui);
     // An edit box takes Tab as the end of its input; the focus then moves
     // on, unless a handler of that has moved it already.
-    if (key == olt::OLT_KEY_TAB && !ctrl && !alt && target == before && moveFocus(gui, !shift))
+    if (key == olt::OLT_KEY_TAB && !ctrl && !alt && target == before && moveFocus(gui, !shift)) {
+        showFocus(keyboardTarget(gui));
         return true;
+    }
     if (handled) return true;
     // What CEGUI left: the keys its widgets do not know.
     if (answerDropList(target, key) || stepList(target, key)) return true;

@@ -22,7 +22,8 @@
 //      empty area takes the focus away.
 //  [x] Tab and Shift+Tab move the focus between the edit boxes and buttons of
 //      the active frame window in layout order (Return or Space presses a
-//      focused button); Up, Down, Home and End move the selection in lists
+//      focused button), and the focus shows (focusIndicator()) until the
+//      next mouse button press; Up, Down, Home and End move the selection in lists
 //      and in an open combo box list, Return takes its choice and Escape
 //      closes it.
 //  [x] The input method's candidates beside the caret of the edit box being
@@ -37,6 +38,8 @@
 //      System's animations too.
 #ifndef CEGUI_ORLITH_INPUT_H
 #define CEGUI_ORLITH_INPUT_H
+
+#include "OrlithFocusIndicator.h"
 
 #include <CEGUI/String.h>
 
@@ -68,9 +71,10 @@ public:
     // The frame's events that the GUI did not take, in order; valid until
     // the engine's next frame. A key or button press the GUI did not take
     // belongs to the game until its release, which is left to the game too,
-    // whatever the GUI then says: its repeats, the text they type and its
-    // release never reach CEGUI (a modifier's release does, so CEGUI's
-    // modifier state stays right), whatever got the focus meanwhile. A press
+    // whatever the GUI then says: a key's repeats, the text they type and
+    // its release never reach CEGUI, whatever got the focus meanwhile (the
+    // release of a modifier or a button does, as CEGUI counts them among its
+    // held modifiers; it is still left to the game). A press
     // the GUI took stays the GUI's likewise. Window events (focus, size, the
     // pointer leaving) are always left.
     const std::vector<const olt::oltEvent*>& unhandledEvents() const { return unhandled_; }
@@ -78,7 +82,16 @@ public:
     // GUI left it, and not released since.
     bool isKeyHeldByGame(int key) const;
 
+    // The ring that shows where keyboard navigation put the focus: its
+    // colour and thickness may be set (OrlithFocusIndicator.h).
+    OrlithFocusIndicator& focusIndicator() { return focus_; }
+
 private:
+    // Keyboard or controller navigation moved the focus here: it shows.
+    void showFocus(Window* focused);
+    // The pointer is in use: the focus shows no more.
+    void hideFocus();
+
     GUIContext& context() const;
     void forward(const olt::oltEvent& event, const olt::oltEvent* next);
     bool pressKey(int key);
@@ -102,6 +115,7 @@ private:
     std::vector<const olt::oltEvent*> events_;  // the frame's, in order
     std::vector<const olt::oltEvent*> unhandled_;
     String sharedSelection_;  // what was last made the primary selection
+    OrlithFocusIndicator focus_;
 };
 
 }  // namespace CEGUI

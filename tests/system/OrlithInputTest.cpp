@@ -10,6 +10,8 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -501,7 +503,7 @@ struct HeldCase {
     std::string chat;              // what the chat box then holds
     std::vector<int> left;         // the event types the last frame left to the game
     int heldKey;                   // a key held by the game after the last frame, or 0
-    int okUps;                     // releases the OK button heard
+    int clicks;                    // clicks of the OK button
 };
 void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
 
@@ -525,17 +527,13 @@ Steps up(int key) { return {[key](FrameInput& in) { in.keyUp(key); }}; }
 Steps press(int button) { return {[button](FrameInput& in) { in.buttonDown(button); }}; }
 Steps release(int button) { return {[button](FrameInput& in) { in.buttonUp(button); }}; }
 
-// A press belongs to whoever took it until its release: the game's repeats,
-// their text and its release never reach a box or button the focus or the
-// pointer moved to meanwhile, and the GUI's are never left to the game.
+// A press belongs to whoever took it until its release: the game's key
+// repeats and their text never reach a box the focus moved to meanwhile, a
+// button pressed on the playfield clicks nothing, and the GUI's presses are
+// never left to the game.
 TEST_P(HeldAcrossAFocusChange, StaysWithWhoeverTookThePress) {
     const HeldCase& c = GetParam();
     root->activate();
-    int okUps = 0;
-    ok->subscribeEvent(CEGUI::Window::EventMouseButtonUp, [&okUps](const CEGUI::EventArgs&) {
-        ++okUps;
-        return true;
-    });
     const Places places{{470, 500}, middle(*chat), middle(*ok)};
     for (const Steps& steps : c.frames(places)) play(steps);
     EXPECT_EQ(chat->getText(), c.chat);
@@ -545,7 +543,7 @@ TEST_P(HeldAcrossAFocusChange, StaysWithWhoeverTookThePress) {
     if (c.heldKey) {
         EXPECT_TRUE(input->isKeyHeldByGame(c.heldKey));
     }
-    EXPECT_EQ(okUps, c.okUps);
+    EXPECT_EQ(clicks, c.clicks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -598,7 +596,78 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::vector<Steps>{at(p.ok) + press(0),
                                                at(p.background) + release(0)};
                  },
-                 "", {}, 0, 1}),
+                 "", {}, 0, 0}),
     [](const ::testing::TestParamInfo<HeldCase>& param) { return std::string(param.param.name); });
+
+// The ring the bridge draws where Tab put the focus, found by its colour in
+// the frame's batches: the corners of what it covers, or an empty list.
+struct Ring {
+    int vertices = 0;
+    float width = 0, height = 0;  // its extent, in the widget's own pixels
+};
+Ring ringOf(std::uint32_t argb) {
+    Ring ring;
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const rec::Call* call : rec::engine().callsNamed("Graph_RenderBatch"))
+        for (const olt::oltVertex& v : call->vertices)
+            if (v.colour == argb) {
+                ++ring.vertices;
+                left = std::min(left, v.x), right = std::max(right, v.x);
+                top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+            }
+    if (ring.vertices) ring.width = right - left, ring.height = bottom - top;
+    return ring;
+}
+
+// Tab shows where the focus went, as browsers show :focus-visible: a ring
+// in the look's selection colour (or the program's) around the focused
+// button or box, gone at the next mouse press, never shown to a player who
+// only clicks, and let go of when the focus moves by other means or the
+// widget is destroyed.
+TEST_F(InputBridgeTest, TabShowsTheFocusUntilThePointerIsUsed) {
+    const std::uint32_t look = 0xFF607FFF;  // TaharezLook's ActiveSelectionColour
+    const auto drawn = [this](const Steps& steps) {
+        engine.clearLog();
+        play(steps);
+        frame();  // what the steps changed, drawn
+    };
+    drawn(clickAt(middle(*ok).d_x, middle(*ok).d_y));
+    EXPECT_EQ(ringOf(look).vertices, 0) << "a click shows no ring";
+    EXPECT_EQ(input->focusIndicator().shown(), nullptr);
+
+    focus(*name, "Mira", 4);
+    drawn(keys("Tab Tab"));
+    ASSERT_EQ(root->getActiveChild(), ok);
+    EXPECT_EQ(input->focusIndicator().shown(), ok);
+    const Ring ring = ringOf(look);
+    EXPECT_EQ(ring.vertices, 24) << "four sides of two triangles";
+    EXPECT_EQ(ring.width, ok->getPixelSize().d_width);
+    EXPECT_EQ(ring.height, ok->getPixelSize().d_height);
+
+    input->focusIndicator().setColour(CEGUI::Colour(0xFFFF8000));
+    drawn({});
+    EXPECT_EQ(ringOf(look).vertices, 0);
+    EXPECT_EQ(ringOf(0xFFFF8000).vertices, 24) << "the program's colour";
+    input->focusIndicator().useLookColour();
+
+    drawn(rec::Steps{[](FrameInput& in) { in.buttonDown(1); }});
+    EXPECT_EQ(ringOf(look).vertices, 0) << "gone at a mouse press";
+
+    drawn(keys("shift+Tab"));
+    EXPECT_EQ(input->focusIndicator().shown(), pass);
+    EXPECT_EQ(ringOf(look).vertices, 24);
+    name->activate();  // the game moves the focus
+    drawn({});
+    EXPECT_EQ(input->focusIndicator().shown(), nullptr);
+    EXPECT_EQ(ringOf(look).vertices, 0);
+
+    drawn(keys("Tab"));
+    ASSERT_EQ(input->focusIndicator().shown(), pass);
+    CEGUI::WindowManager::getSingleton().destroyWindow(pass);
+    pass = nullptr;
+    EXPECT_EQ(input->focusIndicator().shown(), nullptr);
+    drawn(keys("Tab"));
+    EXPECT_NE(input->focusIndicator().shown(), nullptr);
+}
 
 }  // namespace
