@@ -276,17 +276,19 @@ const char* const kBetweenNames[] = {"", "_ShownBefore", "_EarlierSceneShown",
                                      "_EarlierSceneSampledByATarget"};
 
 std::vector<Op> withBefore(Between between, const std::vector<Op>& ops) {
-    std::vector<Op> before;
-    switch (between) {
-    case Between::Nothing: break;
-    case Between::ShownBefore: before = {copy(C, 0, kWidth, A)}; break;
-    case Between::EarlierSceneShown: before = {clear(A, kGreen), end(A), copy(C, 0, kWidth, A)}; break;
-    case Between::EarlierSceneSampledByATarget:
-        before = {clear(A, kGreen), end(A), copy(C, 0, kWidth, A), end(C)};
-        break;
+    std::vector<Op> all;
+    if (between == Between::EarlierSceneShown || between == Between::EarlierSceneSampledByATarget) {
+        all.push_back(clear(A, kGreen));
+        all.push_back(end(A));
     }
-    before.insert(before.end(), ops.begin(), ops.end());
-    return before;
+    if (between != Between::Nothing) {
+        all.push_back(copy(C, 0, kWidth, A));
+    }
+    if (between == Between::EarlierSceneSampledByATarget) {
+        all.push_back(end(C));
+    }
+    for (const Op& op : ops) all.push_back(op);
+    return all;
 }
 
 class Repeats : public ::testing::TestWithParam<std::tuple<RepeatCase, Between>> {};
