@@ -7,7 +7,7 @@
 #include "FrameFunction.h"
 #include <CEGUI/RendererModules/Orlith/OrlithClipboardProvider.h>
 #include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
-#include <CEGUI/RendererModules/Orlith/OrlithLogFile.h>
+#include <CEGUI/RendererModules/Orlith/OrlithLogger.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 #include <orlith/olt.h>
@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <exception>
+#include <memory>
 #include <iostream>
 #include <string>
 
@@ -131,14 +132,19 @@ int runDemo() {
     bool loopFailed = false;  // a screenshot that could not be written, for one
     bool looped = false;
     CEGUI::OrlithClipboardProvider clipboard;  // outlives the system
+    std::unique_ptr<CEGUI::OrlithLogger> logger;  // outlives it too
     bool ok = guarded(provider, [&] {
         renderer = CEGUI::OrlithRenderer::create();
         provider = new CEGUI::OrlithResourceProvider;
         codec = new CEGUI::OrlithImageCodec;
         // In the working directory when it can be written, else in the
-        // user's state directory, with one line saying where.
-        CEGUI::System::create(*renderer, provider, nullptr, codec, nullptr, "",
-                              CEGUI::OrlithLogFile::locate("CEGUI.log"));
+        // user's state directory, with one line saying where; a regular
+        // file either way. A logger made before keeps its own file.
+        if (!CEGUI::Logger::getSingletonPtr()) {
+            logger = std::make_unique<CEGUI::OrlithLogger>();
+            logger->setLogFilename("CEGUI.log");
+        }
+        CEGUI::System::create(*renderer, provider, nullptr, codec, nullptr, "", "CEGUI.log");
         CEGUI::System::getSingleton().getClipboard()->setNativeProvider(&clipboard);
         for (const char* directory : dataDirectories) provider->addResourcePath(directory);
         createDemoScene();

@@ -1,5 +1,5 @@
 // OrlithLogFile.cpp - the working directory when it takes the log, else the
-// user's state directory.
+// user's state directory; a regular file either way.
 #include <CEGUI/RendererModules/Orlith/OrlithLogFile.h>
 
 #include <CEGUI/Exceptions.h>
@@ -20,15 +20,48 @@ namespace CEGUI {
 
 namespace {
 
-// Opened for appending, as CEGUI will open it for writing; why not, if not.
-bool writable(const std::string& path, std::string& why) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+// What a name is when it is not a regular file, in a few words.
+const char* kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link, which is not followed";
+    if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+    if (S_ISDIR(mode)) return "a directory, not a regular file";
+    if (S_ISCHR(mode)) return "a character device, not a regular file";
+    if (S_ISBLK(mode)) return "a block device, not a regular file";
+    if (S_ISSOCK(mode)) return "a socket, not a regular file";
+    return "not a regular file";
+}
+
+// The file as a log, or -1 with why not. Neither a symbolic link nor a FIFO
+// is opened for good: the open does not follow the one nor wait for the
+// other's reader, and only then is the file known to be a regular one of a
+// single link (another name of it may be anyone's file), emptied and made
+// blocking again.
+int openLog(const std::string& path, bool append, std::string& why) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                          0644);
     if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        why = ::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) ? std::string("it is ") + kindOf(info.st_mode)
+                                                                           : std::strerror(error);
+        return -1;
+    }
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0) {
         why = std::strerror(errno);
-        return false;
+    } else if (!S_ISREG(info.st_mode)) {
+        why = std::string("it is ") + kindOf(info.st_mode);
+    } else if (info.st_nlink != 1) {
+        why = "it has other names (hard links), which would be written too";
+    } else if ((!append && ::ftruncate(fd, 0) != 0) || flags < 0 ||
+               ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        why = std::strerror(errno);
+    } else {
+        return fd;
     }
     ::close(fd);
-    return true;
+    return -1;
 }
 
 // Every directory of the path, made 0700 as the base directory spec asks.
@@ -69,32 +102,44 @@ std::string workingDirectory() {
 
 }  // namespace
 
-String OrlithLogFile::locate(const String& name) {
+int OrlithLogFile::open(const String& name, bool append, String* where) {
     const std::string file = name.c_str();
     if (file.empty())
-        CEGUI_THROW(InvalidRequestException("OrlithLogFile::locate - the log file name is empty."));
+        CEGUI_THROW(InvalidRequestException("OrlithLogFile::open - the log file name is empty."));
     std::string why;
-    if (writable(file, why)) return name;
+    int fd = openLog(file, append, why);
+    if (fd >= 0) {
+        if (where) *where = name;
+        return fd;
+    }
     const std::string refused = "'" + file + "' cannot be written" +
                                 (file[0] == '/' ? "" : " in '" + workingDirectory() + "'") + " (" +
                                 why + ")";
     if (file[0] == '/')
-        CEGUI_THROW(FileIOException(fromUtf8("OrlithLogFile::locate - the log file " + refused + ".")));
+        CEGUI_THROW(FileIOException(fromUtf8("OrlithLogFile::open - the log file " + refused + ".")));
 
     const std::string directory = stateDirectory();
     if (directory.empty())
-        CEGUI_THROW(FileIOException(fromUtf8("OrlithLogFile::locate - the log file " + refused +
+        CEGUI_THROW(FileIOException(fromUtf8("OrlithLogFile::open - the log file " + refused +
                                              ", and there is no home directory to put it in instead.")));
     const std::string fallback = directory + file.substr(file.rfind('/') + 1);
     std::string fallbackWhy;
-    if (!makeDirectories(directory, fallbackWhy) || !writable(fallback, fallbackWhy))
-        CEGUI_THROW(FileIOException(fromUtf8("OrlithLogFile::locate - the log file " + refused +
+    if (!makeDirectories(directory, fallbackWhy) || (fd = openLog(fallback, append, fallbackWhy)) < 0)
+        CEGUI_THROW(FileIOException(fromUtf8("OrlithLogFile::open - the log file " + refused +
                                              ", nor can '" + fallback + "' (" + fallbackWhy + ").")));
     static std::set<std::string> said;
     if (said.insert(fallback).second)
         std::fprintf(stderr, "orlith: CEGUI's log goes to '%s': %s.\n", fallback.c_str(),
                      refused.c_str());
-    return fromUtf8(fallback);
+    if (where) *where = fromUtf8(fallback);
+    return fd;
+}
+
+String OrlithLogFile::locate(const String& name) {
+    String chosen;
+    // Appending: what the file held stays until CEGUI opens it.
+    ::close(open(name, true, &chosen));
+    return chosen;
 }
 
 }  // namespace CEGUI

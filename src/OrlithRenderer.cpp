@@ -7,6 +7,7 @@
 #include <CEGUI/RendererModules/Orlith/OrlithGeometryBuffer.h>
 #include <CEGUI/RendererModules/Orlith/OrlithImageCodec.h>
 #include <CEGUI/RendererModules/Orlith/OrlithLogFile.h>
+#include <CEGUI/RendererModules/Orlith/OrlithLogger.h>
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 #include <CEGUI/RendererModules/Orlith/OrlithScreenTarget.h>
 #include <CEGUI/RendererModules/Orlith/OrlithTextureTarget.h>
@@ -33,6 +34,9 @@ bool takeOut(std::vector<Held*>& registry, const Given* object) {
     return true;
 }
 
+// The logger bootstrapSystem made, which destroySystem deletes.
+OrlithLogger* s_bootstrapLogger = nullptr;
+
 }  // namespace
 
 const String OrlithRenderer::s_identifierString("CEGUI::OrlithRenderer.");
@@ -51,15 +55,21 @@ OrlithRenderer& OrlithRenderer::bootstrapSystem(const String& logFile, const int
     };
     // First, so that a bootstrap before the engine leaves no log file behind.
     std::unique_ptr<OrlithRenderer, Destroyer> renderer(create());
-    // CEGUI gives a logger of the program's own no file name at all.
-    const String log = Logger::getSingletonPtr() ? logFile : OrlithLogFile::locate(logFile);
+    // CEGUI gives a logger of the program's own no file name at all; else
+    // the log is one that OrlithLogFile opened, never opened again by name.
+    std::unique_ptr<OrlithLogger> logger;
+    if (!Logger::getSingletonPtr()) {
+        logger = std::make_unique<OrlithLogger>();
+        logger->setLogFilename(logFile);
+    }
     auto provider = std::make_unique<OrlithResourceProvider>();
     auto codec = std::make_unique<OrlithImageCodec>();
     auto clipboard = std::make_unique<OrlithClipboardProvider>();
-    System::create(*renderer, provider.get(), nullptr, codec.get(), nullptr, "", log);
+    System::create(*renderer, provider.get(), nullptr, codec.get(), nullptr, "", logFile);
     System::getSingleton().getClipboard()->setNativeProvider(clipboard.release());
     provider.release();
     codec.release();
+    if (logger) s_bootstrapLogger = logger.release();
     return *renderer.release();
 }
 
@@ -86,6 +96,8 @@ void OrlithRenderer::destroySystem() {
     delete provider;
     delete codec;
     delete clipboard;
+    delete s_bootstrapLogger;
+    s_bootstrapLogger = nullptr;
 }
 
 OrlithRenderer* OrlithRenderer::create(const int abi) {

@@ -57,9 +57,10 @@ public:
     // Makes the renderer, an OrlithResourceProvider, an OrlithImageCodec and
     // the CEGUI system over them, and puts an OrlithClipboardProvider under
     // the system's clipboard. The engine must be initiated (olt::System_Initiate).
-    // CEGUI's log goes to `logFile`, or where OrlithLogFile::locate finds room
-    // for it when that cannot be written; a CEGUI::Logger the program made
-    // itself keeps its own file (CEGUI does not give it the name).
+    // CEGUI's log goes, through an OrlithLogger that destroySystem deletes,
+    // to `logFile`, or where OrlithLogFile::open finds room for it when that
+    // cannot be written; a CEGUI::Logger the program made itself keeps its
+    // own file (CEGUI does not give it the name).
     // Throws InvalidRequestException when a CEGUI system exists already or the
     // engine is not initiated, FileIOException when the log cannot be
     // written anywhere, and what CEGUI::System::create throws; nothing is

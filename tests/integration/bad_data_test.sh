@@ -40,7 +40,10 @@ fi
 #   (a file of COUNT such lines, e.g. an input script); several joined
 #   with "+" apply in turn, and so do these, for the run: env/VAR=VALUE,
 #   signal/NAME/SECONDS (sent that long after the start), fifo (the
-#   screenshot is a FIFO). "-" as the file: nothing is damaged.
+#   screenshot is a FIFO), mkfifo/PATH (a FIFO at PATH in the run's
+#   directory), symlink/PATH (a link there to outside.txt, which must stay
+#   untouched). "-" as the file: nothing is damaged. The user's state
+#   directory is state/ in the run's directory.
 #   expected: the name the one line must give, and after "+" what else it
 #   must say (the reason); "runs" for a normal run;
 #   "warns/TEXT" for a normal run after one line holding TEXT;
@@ -120,6 +123,9 @@ background-per-component-8192| imagesets/GPN-2000-001437.tga | image/jpeg-per-co
 background-interlaced-4096 | imagesets/GPN-2000-001437.tga | image/png-interlaced-4096 | runs
 background-progressive-4096| imagesets/GPN-2000-001437.tga | image/jpeg-progressive-4096 | runs
 background-per-component-4096| imagesets/GPN-2000-001437.tga | image/jpeg-per-component-4096 | runs
+log-a-fifo                 | - | mkfifo/CEGUI.log | warns/(it is a FIFO, not a regular file)
+log-a-symlink              | - | symlink/CEGUI.log | warns/(it is a symbolic link, which is not followed)
+log-fifos-here-and-in-state| - | mkfifo/CEGUI.log+mkfifo/state/orlith/CEGUI.log | CEGUI.log+nor can
 TABLE
 )
 
@@ -181,7 +187,7 @@ run_demo() {
   (
     cd "$dir"
     timeout -s KILL 60 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=3 \
-      ORLITH_FPS=0 ASAN_OPTIONS="$asan" "$@" "${limit[@]}" \
+      ORLITH_FPS=0 XDG_STATE_HOME="$dir/state" ASAN_OPTIONS="$asan" "$@" "${limit[@]}" \
       /usr/bin/time -f '%e %M' -o time.txt ./orlith-demo >stdout.txt 2>stderr.txt &
     pid=$!
     if [ -n "$signal" ]; then
@@ -209,6 +215,8 @@ run_case() {
       env/*) settings+=("${part#env/}") ;;
       signal/*) signal=${part#signal/}; settings+=(ORLITH_SCREENSHOT=shot.png) ;;
       fifo) mkfifo "$dir/shot.png"; settings+=(ORLITH_SCREENSHOT=shot.png) ;;
+      mkfifo/*) mkdir -p "$(dirname "$dir/${part#mkfifo/}")"; mkfifo "$dir/${part#mkfifo/}" ;;
+      symlink/*) echo untouched >"$dir/outside.txt"; ln -s outside.txt "$dir/${part#symlink/}" ;;
       *) damage "$dir/datafiles/$file" "$part" || { echo "SETUP" >"$dir/result"; return; } ;;
     esac
   done
@@ -256,6 +264,8 @@ while IFS='|' read -r name file how expected; do
     verdict="FAILED (does not say $want_text)"
   elif [ -n "$also_text" ] && ! grep -qF "$also_text" "$dir/stderr.txt"; then
     verdict="FAILED (does not say $also_text)"
+  elif [ -e "$dir/outside.txt" ] && [ "$(cat "$dir/outside.txt")" != untouched ]; then
+    verdict="FAILED (outside.txt, which a link leads to, was written)"
   elif [[ $expected == status/* ]] && [ -e "$dir/shot.png" ]; then
     verdict="FAILED (an interrupted run wrote its screenshot)"
   fi

@@ -5,6 +5,7 @@
 #include "RecordingTest.h"
 
 #include <CEGUI/RendererModules/Orlith/OrlithLogFile.h>
+#include <CEGUI/RendererModules/Orlith/OrlithLogger.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 
 #include <CEGUI/Exceptions.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,9 @@ struct LogCase {
     const char* home;      // $HOME, likewise
     const char* chosen;    // where the log goes; null: FileIOException
     const char* said;      // in the one stderr line, or in the exception's message
+    // What stands at a path before (PATH=fifo, PATH=dir, PATH=link to
+    // "file", PATH=hardlink of "file"), under the sandbox; null: nothing.
+    const char* present = nullptr;
 };
 
 // The text with every SANDBOX standing for the sandbox's directory.
@@ -89,6 +94,17 @@ TEST_P(LogFileLocation, GoesWhereItCanBeWritten) {
     const LogCase& c = GetParam();
     Sandbox box;
     std::ofstream(box.path("file")) << "a file, where a directory would have to be\n";
+    if (c.present) {
+        const std::string spec = c.present;
+        const std::string at = box.path(spec.substr(0, spec.find('='))), what = spec.substr(spec.find('=') + 1);
+        fs::create_directories(fs::path(at).parent_path());
+        if (what == "fifo") {
+            ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+        }
+        if (what == "dir") fs::create_directory(at);
+        if (what == "link") fs::create_symlink(box.path("file"), at);
+        if (what == "hardlink") fs::create_hard_link(box.path("file"), at);
+    }
     const std::string state = c.xdgState ? inSandbox(box, c.xdgState) : "";
     const std::string home = c.home ? inSandbox(box, c.home) : "";
     Env xdg("XDG_STATE_HOME", c.xdgState ? &state : nullptr);
@@ -104,6 +120,10 @@ TEST_P(LogFileLocation, GoesWhereItCanBeWritten) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     CEGUI::Exception::setStdErrEnabled(true);
+    std::ifstream kept(box.path("file"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
+              "a file, where a directory would have to be\n")
+        << "what a link or another name leads to is never written";
 
     if (!c.chosen) {
         EXPECT_EQ(chosen, "");
@@ -113,7 +133,7 @@ TEST_P(LogFileLocation, GoesWhereItCanBeWritten) {
     }
     ASSERT_EQ(thrown, "");
     EXPECT_EQ(chosen, inSandbox(box, c.chosen));
-    EXPECT_TRUE(fs::is_regular_file(chosen)) << "CEGUI can open what it is given";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(chosen))) << "CEGUI can open what it is given";
     if (std::string(c.said).empty()) {
         EXPECT_EQ(err, "");
     } else {
@@ -145,7 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"AbsoluteNameNotWritable", "SANDBOX/missing/game.log", nullptr, "SANDBOX/home",
                 nullptr, "'SANDBOX/missing/game.log' cannot be written (No such file or directory)"},
         LogCase{"NowhereToGo", "missing/CEGUI.log", "SANDBOX/file/state", "SANDBOX/file", nullptr,
-                "nor can 'SANDBOX/file/state/orlith/CEGUI.log'"}),
+                "nor can 'SANDBOX/file/state/orlith/CEGUI.log'"},
+        // Anyone who may write the directory may leave these behind: the
+        // open of a FIFO waited for a reader for ever, SIGTERM and all; a
+        // link was followed and its target overwritten. Neither is opened,
+        // nor a file with another name elsewhere.
+        LogCase{"AFifoOfThatName", "CEGUI.log", "SANDBOX/state", "SANDBOX/home",
+                "SANDBOX/state/orlith/CEGUI.log", "(it is a FIFO, not a regular file)", "CEGUI.log=fifo"},
+        LogCase{"ALinkOfThatName", "CEGUI.log", "SANDBOX/state", "SANDBOX/home",
+                "SANDBOX/state/orlith/CEGUI.log", "(it is a symbolic link, which is not followed)",
+                "CEGUI.log=link"},
+        LogCase{"AHardLinkOfThatName", "CEGUI.log", "SANDBOX/state", "SANDBOX/home",
+                "SANDBOX/state/orlith/CEGUI.log", "(it has other names (hard links)", "CEGUI.log=hardlink"},
+        LogCase{"ADirectoryOfThatName", "CEGUI.log", "SANDBOX/state", "SANDBOX/home",
+                "SANDBOX/state/orlith/CEGUI.log", "(it is a directory, not a regular file)", "CEGUI.log=dir"},
+        LogCase{"AFifoInTheStateDirectoryToo", "missing/CEGUI.log", "SANDBOX/state", "SANDBOX/home", nullptr,
+                "nor can 'SANDBOX/state/orlith/CEGUI.log' (it is a FIFO, not a regular file)",
+                "state/orlith/CEGUI.log=fifo"},
+        LogCase{"ALinkGivenByItsFullName", "SANDBOX/game.log", nullptr, "SANDBOX/home", nullptr,
+                "'SANDBOX/game.log' cannot be written (it is a symbolic link, which is not followed)",
+                "game.log=link"}),
     [](const ::testing::TestParamInfo<LogCase>& param) { return std::string(param.param.name); });
 
 // No logger of the test's own here: CEGUI's default one writes the file.
@@ -154,12 +193,19 @@ using BootstrapLogTest = RecordingTest;
 TEST_F(BootstrapLogTest, TheLogGoesToTheNameGivenOrWhereThereIsRoom) {
     struct Case {
         const char* asked;
+        const char* present;  // what stands at the name: "", "link" (to "file") or "fifo"
         const char* written;  // under the sandbox
     };
-    for (const Case& c : {Case{"gui.log", "gui.log"},
-                          Case{"missing/gui.log", "state/orlith/gui.log"}}) {
-        SCOPED_TRACE(c.asked);
+    for (const Case& c : {Case{"gui.log", "", "gui.log"}, Case{"missing/gui.log", "", "state/orlith/gui.log"},
+                          Case{"gui.log", "link", "state/orlith/gui.log"},
+                          Case{"gui.log", "fifo", "state/orlith/gui.log"}}) {
+        SCOPED_TRACE(std::string(c.asked) + " " + c.present);
         Sandbox box;
+        std::ofstream(box.path("file")) << "someone's file\n";
+        if (std::string(c.present) == "link") fs::create_symlink(box.path("file"), box.path(c.asked));
+        if (std::string(c.present) == "fifo") {
+            ASSERT_EQ(mkfifo(box.path(c.asked).c_str(), 0644), 0);
+        }
         const std::string state = box.path("state");
         Env xdg("XDG_STATE_HOME", &state);
         testing::internal::CaptureStderr();
@@ -168,7 +214,35 @@ TEST_F(BootstrapLogTest, TheLogGoesToTheNameGivenOrWhereThereIsRoom) {
         testing::internal::GetCapturedStderr();
         EXPECT_GT(fs::file_size(box.path(c.written)), 0u);
         EXPECT_FALSE(fs::exists(box.path("CEGUI.log")));
+        EXPECT_EQ(fs::file_size(box.path("file")), 15u) << "a link's target is never written";
     }
+}
+
+// CEGUI's DefaultLogger opens the name it is given again: whatever was put
+// there meanwhile. OrlithLogger writes where OrlithLogFile opened, lines
+// logged before the file included, as DefaultLogger's lines.
+TEST(OrlithLoggerTest, WritesToTheFileItOpenedWhateverTheNameBecomes) {
+    Sandbox box;
+    std::ofstream(box.path("game.log")) << "the last run's log\n";
+    std::ofstream(box.path("file")) << "someone's file\n";
+    {
+        CEGUI::OrlithLogger logger;
+        logger.setLoggingLevel(CEGUI::Standard);
+        logger.logEvent("before the file", CEGUI::Errors);
+        logger.logEvent("too detailed", CEGUI::Informative);
+        logger.setLogFilename("game.log");
+        EXPECT_STREQ(logger.fileName().c_str(), "game.log");
+        fs::rename(box.path("game.log"), box.path("moved.log"));
+        fs::create_symlink(box.path("file"), box.path("game.log"));
+        logger.logEvent("after the swap", CEGUI::Warnings);
+    }
+    std::ifstream moved(box.path("moved.log"));
+    const std::string text(std::istreambuf_iterator<char>(moved), {});
+    EXPECT_EQ(text.find("the last run's log"), std::string::npos) << "emptied, as DefaultLogger does";
+    EXPECT_NE(text.find(" (Error)\tbefore the file\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" (Warn)\tafter the swap\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("too detailed"), std::string::npos) << text;
+    EXPECT_EQ(fs::file_size(box.path("file")), 15u);
 }
 
 }  // namespace
