@@ -239,6 +239,11 @@ bool Engine::initiate() {
         return false;
     }
     settings_.overrideBudgets(budgets_);
+    if (const std::string why = graphics_.screenRefusal(width, height, !settings_.screenshot.empty());
+        !why.empty()) {
+        std::fprintf(stderr, "orlith: System_Initiate: %s\n", why.c_str());
+        return false;
+    }
     if (!settings_.inputScript.empty() && !script_.load(settings_.inputScript)) {
         return false;
     }
@@ -300,6 +305,7 @@ bool Engine::start() {
     } running{*this};
     running_ = true;
     bool captured = false;
+    std::string shotRefused;  // why the last frame could not be captured
     bool frameThrew = false;
     clock_.setFixedStep(settings_.fixedStep());
     clock_.start();
@@ -347,8 +353,16 @@ bool Engine::start() {
 #endif
         if (shown && !settings_.screenshot.empty()) {
             // Read before the swap: afterwards the back buffer is undefined.
-            graphics_.readScreen(screenshot_);
-            captured = true;
+            // A screen the player made larger than the budget allows is not.
+            shotRefused = graphics_.screenRefusal(graphics_.screenWidth(), graphics_.screenHeight(), true);
+            captured = shotRefused.empty();
+            try {
+                if (captured) graphics_.readScreen(screenshot_);
+            } catch (const std::bad_alloc&) {
+                shotRefused = "out of memory for the screenshot's copy";
+                captured = false;
+                std::vector<std::uint32_t>().swap(screenshot_);
+            }
         }
         if (shown) {
             window_.swap();
@@ -377,6 +391,10 @@ bool Engine::start() {
         // An interrupted run must not look complete: no picture of it.
         std::fprintf(stderr, "orlith: System_Start: the run was ended by %s%s\n", SignalCatcher::name(signal),
                      settings_.screenshot.empty() ? "" : "; no screenshot written");
+        return false;
+    }
+    if (!shotRefused.empty()) {
+        std::fprintf(stderr, "orlith: System_Start: no screenshot written: %s\n", shotRefused.c_str());
         return false;
     }
     return !frameThrew &&
@@ -415,6 +433,11 @@ void Engine::showCursor() {
 }
 
 void Engine::resizeWindow(int width, int height) {
+    const std::string why = graphics_.screenRefusal(width, height, !settings_.screenshot.empty());
+    if (!why.empty()) {
+        std::fprintf(stderr, "orlith: ORLITH_INPUT: resize refused: %s\n", why.c_str());
+        return;
+    }
     // What the system granted; its event follows and changes nothing more.
     window_.requestSize(width, height);
     resized(width, height);

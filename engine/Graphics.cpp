@@ -351,6 +351,21 @@ GlTexture* Graphics::createTexture(int width, int height, const std::uint32_t* p
     return textures_.add(std::move(texture));
 }
 
+std::string Graphics::screenRefusal(int width, int height, bool screenshot) const {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(width, 0)) *
+                                 static_cast<std::uint64_t>(std::max(height, 0));
+    const std::uint64_t bytes = pixels * 4 * (screenshot ? 3 : 2);
+    const std::uint64_t budget =
+        textureBudgetMb_ != nullptr ? static_cast<std::uint64_t>(*textureBudgetMb_) << 20 : ~0ull;
+    if (bytes <= budget) {
+        return {};
+    }
+    return "a screen of " + std::to_string(width) + " x " + std::to_string(height) + " takes " +
+           mebibytes(bytes) + (screenshot ? " (two buffers and the screenshot's copy)" : " (two buffers)") +
+           ", past the texture budget of " + mebibytes(budget) +
+           " (OLT_INT_TEXTURE_MEMORY_MB, ORLITH_TEXTURE_MEMORY_MB)";
+}
+
 void Graphics::destroyTexture(GlTexture* texture) {
     if (!textures_.contains(texture)) {
         return;

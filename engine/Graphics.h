@@ -96,6 +96,11 @@ public:
     const std::string& lastError() const { return lastError_; }
     // The MiB every texture together may take, read at each creation.
     void useBudget(const int* megabytes) { textureBudgetMb_ = megabytes; }
+    // Empty when a screen of that size fits in the texture budget by itself:
+    // its two colour buffers (front and back, or the offscreen surface and
+    // its successor as it is resized) and, with a screenshot, the copy read
+    // back; else why not, in a few words.
+    std::string screenRefusal(int width, int height, bool screenshot) const;
     void destroyTexture(GlTexture* texture);
     // The engine's texture behind a handle, or null for a pointer it did not
     // make or has released.

@@ -129,6 +129,41 @@ TEST_F(Loop, AnUnwritableScreenshotFailsTheRunWithAMessage) {
     }
 }
 
+// A script's resize to 16384 x 16384 took 2 GB for the screen, and with a
+// screenshot ended in std::bad_alloc: the screen and its copy were outside
+// the texture budget. A screen past it is refused with one line, at the
+// start (System_Initiate fails) or at a resize (the window keeps its size).
+TEST_F(Loop, TheScreenAndItsScreenshotStayWithinTheTextureBudget) {
+    set("ORLITH_TEXTURE_MEMORY_MB", "1");
+    const std::string shot = dir_.path() + "shot.png";
+    {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(startEngine(512, 512));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "orlith: System_Initiate: a screen of 512 x 512 takes 2 MiB (two buffers), past the "
+                       "texture budget of 1 MiB (OLT_INT_TEXTURE_MEMORY_MB, ORLITH_TEXTURE_MEMORY_MB)\n");
+        TearDown();
+    }
+    set("ORLITH_SCREENSHOT", shot.c_str());
+    set("ORLITH_FRAMES", "3");
+    script("frame 1\nresize 400 400\nframe 2\nresize 200 200\n");
+    ASSERT_TRUE(startEngine(64, 32));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::vector<int> widths;
+    EXPECT_TRUE(run([&] {
+        widths.push_back(System_GetState(OLT_INT_SCREEN_WIDTH));
+        return false;
+    }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(err, "orlith: ORLITH_INPUT: resize refused: a screen of 400 x 400 takes 2 MiB (two buffers and "
+                   "the screenshot's copy), past the texture budget of 1 MiB (OLT_INT_TEXTURE_MEMORY_MB, "
+                   "ORLITH_TEXTURE_MEMORY_MB)\n");
+    EXPECT_EQ(widths, (std::vector<int>{64, 200, 200})) << "a resize within the budget still happens";
+    EXPECT_EQ(enginetest::readPng(shot).width, 200);
+}
+
 // SIGTERM or SIGINT asks the run to end: SDL made it a quit, so the loop
 // ended as if the window were closed, wrote the screenshot and succeeded.
 // Now the loop ends before the next frame and fails with one line and no

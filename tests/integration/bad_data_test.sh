@@ -126,6 +126,8 @@ background-per-component-4096| imagesets/GPN-2000-001437.tga | image/jpeg-per-co
 log-a-fifo                 | - | mkfifo/CEGUI.log | warns/(it is a FIFO, not a regular file)
 log-a-symlink              | - | symlink/CEGUI.log | warns/(it is a symbolic link, which is not followed)
 log-fifos-here-and-in-state| - | mkfifo/CEGUI.log+mkfifo/state/orlith/CEGUI.log | CEGUI.log+nor can
+resize-to-16384            | layouts/big.input | lines/1/resize 16384 16384+env/ORLITH_INPUT=datafiles/layouts/big.input | warns/resize refused: a screen of 16384 x 16384
+resize-to-16384-with-a-shot| layouts/big.input | lines/1/resize 16384 16384+env/ORLITH_INPUT=datafiles/layouts/big.input+env/ORLITH_SCREENSHOT=shot.png | warns/the screenshot's copy
 TABLE
 )
 
