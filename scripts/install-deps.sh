@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libcegui-mk2-dev libcegui-mk2-data fonts-dejavu-core
-  libsdl2-dev libx11-dev libsdl2-image-dev libpng-dev libjpeg-dev libepoxy-dev time
+  libsdl2-dev libx11-dev libsdl2-image-dev libpng-dev libjpeg-dev libexpat1-dev libepoxy-dev time
   libgl1-mesa-dri libegl-mesa0 libegl1 libgl1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <iterator>
+#include <new>
 
 namespace CEGUI {
 
@@ -54,15 +57,75 @@ bool isMarkup(const std::uint8_t* data, std::size_t size) {
     return at < size && data[at] == '<';
 }
 
-String oneLine(String text) {
-    for (auto it = text.begin(); it != text.end(); ++it)
-        if (*it == '\n' || *it == '\r') *it = ' ';
-    return text;
+// One line of at most a few hundred bytes: a quoted value past 80 bytes
+// is cut (a 20 MB attribute value in CEGUI's message), and so is the line.
+String oneLine(const String& message) {
+    constexpr std::size_t quoteMost = 80, lineMost = 400;
+    const std::string text(message.c_str());
+    std::string line;
+    line.reserve(std::min(text.size(), lineMost + 32));
+    auto cutAt = [&](std::size_t at) {  // not inside a UTF-8 sequence
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+        return at;
+    };
+    for (std::size_t at = 0; at < text.size() && line.size() < lineMost;) {
+        const char c = text[at];
+        if (c == '\'' || c == '"') {
+            const std::size_t close = text.find(c, at + 1);
+            const std::size_t end = close == std::string::npos ? text.size() : close;
+            if (end - at - 1 > quoteMost) {
+                const std::size_t keep = cutAt(at + 1 + quoteMost);
+                line.append(text, at, keep - at);
+                line += "... (" + std::to_string(end - keep) + " more bytes cut)";
+                at = end;
+                continue;
+            }
+            // A short quote whole, so that its closing mark opens nothing.
+            for (const std::size_t last = std::min(end + 1, text.size()); at < last; ++at)
+                line += text[at] == '\n' || text[at] == '\r' ? ' ' : text[at];
+            continue;
+        }
+        line += c == '\n' || c == '\r' ? ' ' : c;
+        ++at;
+    }
+    if (line.size() >= lineMost && line.size() < text.size()) {
+        line.resize(cutAt(lineMost));
+        line += "... (cut)";
+    }
+    return String(line.c_str());
 }
+
+// A budget's setting: a whole number from 1 to 2147483647, or 0 when unset.
+std::uint32_t budgetSetting(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') return 0;
+    std::uint64_t number = 0;
+    for (const char* c = value; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || number > 2147483647u) {
+            number = 0;
+            break;
+        }
+        number = number * 10 + static_cast<std::uint64_t>(*c - '0');
+    }
+    if (number < 1 || number > 2147483647u)
+        CEGUI_THROW(InvalidRequestException(String(name) + "=" + oneLine(value) +
+                                            " is not a whole number from 1 to 2147483647"));
+    return static_cast<std::uint32_t>(number);
+}
+
+constexpr std::uint32_t OrlithMarkupCheck::Budgets::*allBudgets[] = {
+    &OrlithMarkupCheck::Budgets::depth, &OrlithMarkupCheck::Budgets::imports,
+    &OrlithMarkupCheck::Budgets::windows, &OrlithMarkupCheck::Budgets::looks,
+    &OrlithMarkupCheck::Budgets::images, &OrlithMarkupCheck::Budgets::text,
+    &OrlithMarkupCheck::Budgets::word,    &OrlithMarkupCheck::Budgets::allText};
 
 }  // namespace
 
-OrlithResourceProvider::OrlithResourceProvider() = default;
+OrlithResourceProvider::OrlithResourceProvider() {
+    for (const auto budget : allBudgets)
+        d_fromEnvironment.*budget = budgetSetting(OrlithMarkupCheck::settingOf(budget));
+    setMarkupBudgets(OrlithMarkupCheck::Budgets{});
+}
 
 OrlithResourceProvider::~OrlithResourceProvider() = default;
 
@@ -79,11 +142,30 @@ void OrlithResourceProvider::loadRawDataContainer(const String& filename,
         String chain;
         for (auto it = reading; it != d_open.end(); ++it)
             if (it->markup) chain += it->name + ", ";
-        d_open.push_back(Open{filename, "imports itself (" + chain + filename + ")", false, &output,
-                              nullptr});
+        d_open.push_back(Open{filename, "imports itself (" + chain + filename + ")", false, 0, 0,
+                              &output, nullptr});
         return;
     }
     const EngineData file(filename);
+    const auto* bytes = static_cast<const std::uint8_t*>(file.data());
+    OrlithMarkupCheck::Result checked;
+    const bool markup = isMarkup(bytes, file.size());
+    if (markup) {
+        // What the files being read around it make counts for it too: a
+        // layout imported is a part of the one importing it.
+        OrlithMarkupCheck::Outer outer;
+        for (const Open& open : d_open)
+            if (open.markup) {
+                ++outer.files;
+                outer.depth += open.depth;
+                outer.windows += open.windows;
+            }
+        checked = d_check.check(filename.c_str(), bytes, file.size(), outer);
+        if (!checked.why.empty()) {
+            d_open.push_back(Open{filename, checked.why, false, 0, 0, &output, nullptr});
+            return;
+        }
+    }
     uint8* copy = nullptr;
     if (file.size() > 0) {
         // CEGUI's own allocation, which RawDataContainer::release frees.
@@ -93,11 +175,28 @@ void OrlithResourceProvider::loadRawDataContainer(const String& filename,
     output.setData(copy);
     output.setSize(file.size());
     try {
-        d_open.push_back(Open{filename, file.why(), isMarkup(copy, file.size()), &output, copy});
+        d_open.push_back(Open{filename, file.why(), markup, checked.depth, checked.windows, &output, copy});
     } catch (...) {
         output.release();
         throw;
     }
+}
+
+void OrlithResourceProvider::setMarkupBudgets(const OrlithMarkupCheck::Budgets& budgets) {
+    OrlithMarkupCheck::Budgets applied = budgets;
+    for (const auto budget : allBudgets)
+        if (d_fromEnvironment.*budget != 0) applied.*budget = d_fromEnvironment.*budget;
+    d_check.setBudgets(applied);
+}
+
+const OrlithMarkupCheck::Budgets& OrlithResourceProvider::markupBudgets() const {
+    return d_check.budgets();
+}
+
+void OrlithResourceProvider::allowModules(const std::vector<String>& names) {
+    std::vector<std::string> plain;
+    for (const String& name : names) plain.emplace_back(name.c_str());
+    d_check.allowModules(plain);
 }
 
 void OrlithResourceProvider::unloadRawDataContainer(RawDataContainer& data) {
@@ -131,9 +230,20 @@ const OrlithResourceProvider::FailedFile& OrlithResourceProvider::failedFile() c
     return d_failed;
 }
 
+namespace {
+
+// What a failure says: CEGUI's message without its place in CEGUI's source;
+// running out of memory in words, not as std::bad_alloc.
+String messageOf(const std::exception& failure) {
+    if (const auto* cegui = dynamic_cast<const Exception*>(&failure)) return cegui->getMessage();
+    if (dynamic_cast<const std::bad_alloc*>(&failure)) return "out of memory";
+    return failure.what();
+}
+
+}  // namespace
+
 String OrlithResourceProvider::describeFailure(const std::exception& failure) const {
-    const auto* cegui = dynamic_cast<const Exception*>(&failure);
-    const String message = cegui ? cegui->getMessage() : String(failure.what());
+    const String message = messageOf(failure);
     FailedFile file = d_failed;
     // A file whose root is not what its loader reads (an <Imageset> as a
     // font) loads as nothing, and CEGUI says so only after the file is back:
@@ -157,8 +267,7 @@ String OrlithResourceProvider::describe(const std::exception& failure) {
     if (const auto* provider =
             system ? dynamic_cast<const OrlithResourceProvider*>(system->getResourceProvider()) : nullptr)
         return provider->describeFailure(failure);
-    const auto* cegui = dynamic_cast<const Exception*>(&failure);
-    return oneLine(cegui ? cegui->getMessage() : String(failure.what()));
+    return oneLine(messageOf(failure));
 }
 
 }  // namespace CEGUI

@@ -11,17 +11,22 @@
 //      file that is already being read (a layout that imports itself,
 //      directly or through others), which would otherwise recurse until
 //      the stack overflows.
+//  [x] Markup checked before CEGUI reads it (OrlithMarkupCheck): a file
+//      past a budget, with a ring of looks, or naming a module that is not
+//      CEGUI's own or the game's, is an empty container, with why kept.
 //  [x] describe / describeFailure: one line for a failure out of a load,
 //      naming the data file it concerns and why (CEGUI's own messages often
 //      name no file: an empty imageset is "XML Parsing error 'no element
-//      found'").
+//      found'"), at most a few hundred characters.
 // Not implemented:
 //  [ ] Wildcards in getResourceGroupFileNames: a pattern is one file name.
 #ifndef CEGUI_ORLITH_RESOURCE_PROVIDER_H
 #define CEGUI_ORLITH_RESOURCE_PROVIDER_H
 
+#include <CEGUI/RendererModules/Orlith/OrlithMarkupCheck.h>
 #include <CEGUI/ResourceProvider.h>
 
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -46,6 +51,18 @@ public:
 
     // Adds a directory (ending in "/") to the engine's search list.
     void addResourcePath(const String& directory);
+
+    // The budgets markup files are checked against. Each ORLITH_MARKUP_*
+    // setting in the environment (read when the provider is made; a whole
+    // number from 1 to 2147483647) wins over the value set here. The
+    // constructor throws InvalidRequestException naming a setting that is
+    // not such a number.
+    void setMarkupBudgets(const OrlithMarkupCheck::Budgets& budgets);
+    const OrlithMarkupCheck::Budgets& markupBudgets() const;
+    // Module names (window sets, window renderer sets) a scheme may give
+    // besides CEGUI's own CEGUICoreWindowRendererSet: the game's own sets.
+    // A name with a directory in it is never accepted.
+    void allowModules(const std::vector<String>& names);
 
     // The line to show for an exception out of a load (a scheme, font,
     // layout or image; CEGUI's exceptions or any other), asked right after
@@ -77,10 +94,14 @@ private:
         String name;
         String why;  // why it could not be had; "" when it was read
         bool markup;  // XML, which may lead to other files
+        std::uint32_t depth;    // its deepest nesting of elements
+        std::uint64_t windows;  // the windows it makes
         const RawDataContainer* container;
         const uint8* data;
     };
     std::vector<Open> d_open;
+    OrlithMarkupCheck d_check;
+    OrlithMarkupCheck::Budgets d_fromEnvironment;  // 0: not set
     FailedFile d_failed;
     // The last file read and given back without a failure: CEGUI reports a
     // file whose root element is wrong only after it is given back.

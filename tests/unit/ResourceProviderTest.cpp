@@ -4,7 +4,11 @@
 
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 using CEGUI::OrlithResourceProvider;
@@ -147,6 +151,71 @@ TEST_F(ResourceProviderTest, RefusesAFileThatIsAlreadyBeingRead) {
     EXPECT_EQ(engine.liveResources(), 0u);
 }
 
+// A chain of layouts, each importing the next, died near 1,270 levels deep
+// (SIGSEGV). Loads in progress are imports in progress: the 17th is refused
+// and says why, and so is a layout whose windows, with those of the layouts
+// importing it, are past the budget.
+TEST_F(ResourceProviderTest, CountsLoadsInProgressAsImports) {
+    std::vector<RawDataContainer> chain(17);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const std::string name = "l" + std::to_string(i) + ".layout";
+        engine.serveFile(name.c_str(), "<GUILayout><Window type=\"DefaultWindow\"/></GUILayout>");
+        provider.loadRawDataContainer(name.c_str(), chain[i], "");
+        EXPECT_EQ(chain[i].getDataPtr() == nullptr, i == 16) << name;
+    }
+    try {
+        throw std::runtime_error("XML Parsing error 'no element found' at line 1");
+    } catch (const std::exception& e) {
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) provider.unloadRawDataContainer(*it);
+        EXPECT_EQ(provider.describeFailure(e),
+                  "data file 'l16.layout' is past the budget of 16 nested layout imports (ORLITH_MARKUP_IMPORTS)");
+    }
+    std::string windows = "<GUILayout><Window type=\"DefaultWindow\">";
+    for (int i = 0; i < 600; ++i) windows += "<Window type=\"DefaultWindow\"/>";
+    engine.serveFile("many.layout", windows + "</Window></GUILayout>");
+    RawDataContainer outer, inner;
+    provider.loadRawDataContainer("many.layout", outer, "");
+    EXPECT_NE(outer.getDataPtr(), nullptr);
+    provider.loadRawDataContainer("many.layout", inner, "");
+    EXPECT_EQ(inner.getDataPtr(), nullptr) << "1202 windows";
+    provider.unloadRawDataContainer(inner);
+    provider.unloadRawDataContainer(outer);
+    EXPECT_EQ(engine.liveResources(), 0u);
+}
+
+struct SettingCase {
+    const char* value;
+    std::uint32_t imports;  // 0: the provider is refused
+};
+
+// A setting wins over the program's budgets; a bad one is refused naming it.
+TEST(ResourceProviderSettings, TakeWholeNumbersFromOneAndWin) {
+    const SettingCase cases[] = {{"2", 2}, {"2147483647", 2147483647u}, {"0", 0}, {"-1", 0}, {"2147483648", 0},
+                                 {"99999999999999999999", 0}, {"1x", 0}, {" 3", 0}};
+    for (const SettingCase& c : cases) {
+        setenv("ORLITH_MARKUP_IMPORTS", c.value, 1);
+        if (c.imports == 0) {
+            try {
+                OrlithResourceProvider provider;
+                ADD_FAILURE() << c.value << " was taken";
+            } catch (const CEGUI::InvalidRequestException& e) {
+                EXPECT_EQ(e.getMessage(), String("ORLITH_MARKUP_IMPORTS=") + c.value +
+                                              " is not a whole number from 1 to 2147483647");
+            }
+            continue;
+        }
+        OrlithResourceProvider provider;
+        CEGUI::OrlithMarkupCheck::Budgets budgets;
+        budgets.imports = 5;
+        budgets.looks = 7;
+        provider.setMarkupBudgets(budgets);
+        EXPECT_EQ(provider.markupBudgets().imports, c.imports) << c.value;
+        EXPECT_EQ(provider.markupBudgets().looks, 7u) << c.value;
+    }
+    unsetenv("ORLITH_MARKUP_IMPORTS");
+    EXPECT_EQ(OrlithResourceProvider().markupBudgets().imports, 16u);
+}
+
 // Two fonts share one TrueType file, which the first keeps for its life:
 // only markup can lead back to itself.
 TEST_F(ResourceProviderTest, AFileHeldOpenThatIsNoMarkupLoadsAgain) {
@@ -196,7 +265,7 @@ TEST_P(DescribesFailures, InOneLineNamingTheFile) {
         GetParam().run(provider, engine);
         FAIL() << "nothing was thrown";
     } catch (const std::exception& e) {
-        EXPECT_EQ(provider.describeFailure(e), GetParam().line);
+        EXPECT_STREQ(provider.describeFailure(e).c_str(), GetParam().line);
     }
     CEGUI::Exception::setStdErrEnabled(true);
 }
@@ -242,6 +311,30 @@ INSTANTIATE_TEST_SUITE_P(
                         throw CEGUI::InvalidRequestException("Can't add NULL to Element as a child!");
                     },
                     "data file 'b.font' could not be loaded: Can't add NULL to Element as a child!"},
+        // CEGUI quotes a bad value whole, 20 MB of it on one line.
+        FailureCase{"AHugeQuotedValueIsCut",
+                    [](OrlithResourceProvider& p, rec::RecordingEngine&) {
+                        failWhileReading(p, "a.scheme",
+                                         std::runtime_error("Bad value '" + std::string(20000000, 'x') + "' here"));
+                    },
+                    "data file 'a.scheme' could not be loaded: Bad value 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                    "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (19999920 more bytes cut)' here"},
+        FailureCase{"ALongLineIsCut",
+                    [](OrlithResourceProvider& p, rec::RecordingEngine&) {
+                        std::string words;
+                        for (int i = 0; i < 100; ++i) words += "word" + std::to_string(i % 10) + " ";
+                        failWhileReading(p, "a.scheme", std::runtime_error(words));
+                    },
+                    "data file 'a.scheme' could not be loaded: word0 word1 word2 word3 word4 word5 word6 word7 "
+                    "word8 word9 word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word0 word1 word2 "
+                    "word3 word4 word5 word6 word7 word8 word9 word0 word1 word2 word3 word4 word5 word6 word7 "
+                    "word8 word9 word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word0 word1 word2 "
+                    "word3 word4 word5 word6 word7 word8 word... (cut)"},
+        FailureCase{"OutOfMemoryInWords",
+                    [](OrlithResourceProvider& p, rec::RecordingEngine&) {
+                        failWhileReading(p, "a.scheme", std::bad_alloc());
+                    },
+                    "data file 'a.scheme' could not be loaded: out of memory"},
         // Anything else after every file is back is not a file's fault.
         FailureCase{"OtherFailuresAfterTheFilesAreBack",
                     [](OrlithResourceProvider& p, rec::RecordingEngine&) {
