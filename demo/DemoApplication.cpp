@@ -78,13 +78,8 @@ void reportCaught(const CEGUI::OrlithResourceProvider* provider) {
     } catch (const std::exception& e) {
         // CEGUI's messages often name no file ("XML Parsing error 'no
         // element found' at line 1"); the provider knows which it was.
-        if (provider) {
-            report(provider->describeFailure(e).c_str());
-        } else if (const auto* cegui = dynamic_cast<const CEGUI::Exception*>(&e)) {
-            report(cegui->getMessage().c_str());
-        } else {
-            report(e.what());
-        }
+        // Without a provider yet, the message alone (std::bad_alloc in words).
+        report((provider ? provider->describeFailure(e) : CEGUI::OrlithResourceProvider::describe(e)).c_str());
     } catch (...) {
         report("unknown error");
     }
