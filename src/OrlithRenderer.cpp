@@ -126,6 +126,7 @@ OrlithRenderer::OrlithRenderer() : d_displayDPI(96.0f, 96.0f) {
 // Targets go before textures: a target's destructor still uses its texture
 // before it hands it back through destroyTexture.
 OrlithRenderer::~OrlithRenderer() {
+    printDeferredWarning();
     forgetEngineTexturesIfReleased();
     destroyAllGeometryBuffers();
     destroyAllTextureTargets();
@@ -252,7 +253,27 @@ bool OrlithRenderer::isTextureDefined(const String& name) const {
 
 void OrlithRenderer::beginRendering() {}
 
-void OrlithRenderer::endRendering() {}
+void OrlithRenderer::endRendering() { printDeferredWarning(); }
+
+void OrlithRenderer::deferWarning(const String& line, const String& cause) {
+    if (!d_deferredLine.empty()) return;
+    d_deferredLine = line;
+    d_deferredCause = cause;
+}
+
+String OrlithRenderer::takeDeferredCause() {
+    const String cause = d_deferredCause;
+    d_deferredLine.clear();
+    d_deferredCause.clear();
+    return cause;
+}
+
+void OrlithRenderer::printDeferredWarning() {
+    if (d_deferredLine.empty()) return;
+    std::fprintf(stderr, "orlith: %s\n", d_deferredLine.c_str());
+    d_deferredLine.clear();
+    d_deferredCause.clear();
+}
 
 void OrlithRenderer::setDisplaySize(const Sizef& size) {
     if (size == d_displaySize) return;

@@ -133,6 +133,17 @@ public:
     void setGeometryBudget(std::size_t vertices);
     std::size_t getGeometryBudget() const;
 
+    // A line for the player about something the GUI does without (a
+    // window's render texture past the texture budget) waits for the frame
+    // to end, and is printed then, or when the renderer goes; a failure in
+    // the same frame takes its cause instead (takeDeferredCause, as
+    // OrlithResourceProvider::describeFailure does), so that the run ends
+    // with one line that says both. Only the first line waiting is kept.
+    void deferWarning(const String& line, const String& cause);
+    // The cause of the warning waiting, which is then not printed; "" when
+    // none waits.
+    String takeDeferredCause();
+
 private:
     OrlithRenderer();
     // True, after one line and with every engine texture forgotten, when the
@@ -156,6 +167,8 @@ private:
     std::map<String, OrlithTexture*> d_texturesByName;
     uint d_maxTextureSize = 0;
     bool d_engineReleased = false;
+    String d_deferredLine, d_deferredCause;
+    void printDeferredWarning();
 };
 
 }  // namespace CEGUI

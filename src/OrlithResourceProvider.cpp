@@ -1,6 +1,8 @@
 // OrlithResourceProvider.cpp - the resource provider over Resource_*.
 #include <CEGUI/RendererModules/Orlith/OrlithResourceProvider.h>
 
+#include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
+
 #include <CEGUI/DataContainer.h>
 #include <CEGUI/Exceptions.h>
 #include <CEGUI/System.h>
@@ -240,9 +242,27 @@ String messageOf(const std::exception& failure) {
     return failure.what();
 }
 
+// A failure in a frame whose renderer has a warning waiting (the texture
+// budget used up by windows, then a font refused): one line for both.
+String withDeferredCause(const String& line) {
+    System* const system = System::getSingletonPtr();
+    auto* const renderer = system ? dynamic_cast<OrlithRenderer*>(system->getRenderer()) : nullptr;
+    const String cause = renderer ? renderer->takeDeferredCause() : String();
+    if (cause.empty()) return line;
+    // The cause is kept whole; the failure's own line gives way.
+    constexpr String::size_type most = 300;
+    String head = line.length() > most ? line.substr(0, most) + "..." : line;
+    if (!head.empty() && head[head.length() - 1] == '.') head.erase(head.length() - 1);
+    return head + "; " + cause;
+}
+
 }  // namespace
 
 String OrlithResourceProvider::describeFailure(const std::exception& failure) const {
+    return withDeferredCause(describeLoad(failure));
+}
+
+String OrlithResourceProvider::describeLoad(const std::exception& failure) const {
     const String message = messageOf(failure);
     FailedFile file = d_failed;
     // A file whose root is not what its loader reads (an <Imageset> as a
@@ -267,7 +287,7 @@ String OrlithResourceProvider::describe(const std::exception& failure) {
     if (const auto* provider =
             system ? dynamic_cast<const OrlithResourceProvider*>(system->getResourceProvider()) : nullptr)
         return provider->describeFailure(failure);
-    return oneLine(messageOf(failure));
+    return withDeferredCause(oneLine(messageOf(failure)));
 }
 
 }  // namespace CEGUI

@@ -89,6 +89,7 @@ public:
     const FailedFile& failedFile() const;
 
 private:
+    String describeLoad(const std::exception& failure) const;
     // A file handed out and not yet given back.
     struct Open {
         String name;

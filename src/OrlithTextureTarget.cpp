@@ -140,7 +140,9 @@ bool OrlithTextureTarget::resizeRenderTexture() {
         static bool said = false;
         if (!said && width <= largest && height <= largest) {
             said = true;
-            std::fprintf(stderr, "orlith: %s\n", line.c_str());
+            d_owner.deferWarning(line, "a window's render texture of " +
+                                           PropertyHelper<Sizef>::toString(d_area.getSize()) +
+                                           " had been refused the same way before");
         }
         return false;
     }

@@ -281,6 +281,31 @@ TEST_F(BootstrapTest, DescribesAFailedLoadThroughTheSystemsProvider) {
     OrlithRenderer::destroySystem();
 }
 
+// 2,000 frame windows took the texture budget, and then the font was
+// refused: a line for each. A warning waits for its frame to end, and the
+// failure's line takes its cause instead.
+TEST_F(BootstrapTest, AWarningWaitsForTheFrameAndAFailureSaysItsCause) {
+    OrlithRenderer& renderer = OrlithRenderer::bootstrapSystem();
+    testing::internal::CaptureStderr();
+    renderer.deferWarning("first", "first cause");
+    renderer.deferWarning("second", "second cause");
+    renderer.beginRendering();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    renderer.endRendering();
+    renderer.endRendering();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "orlith: first\n");
+
+    testing::internal::CaptureStderr();
+    renderer.deferWarning("targets refused", "a window's render texture had been refused before");
+    EXPECT_EQ(CEGUI::OrlithResourceProvider::describe(std::runtime_error("the font's texture is refused.")),
+              "the font's texture is refused; a window's render texture had been refused before");
+    renderer.endRendering();
+    renderer.deferWarning("said when the renderer goes", "");
+    OrlithRenderer::destroySystem();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "orlith: said when the renderer goes\n");
+}
+
 // Before System_Initiate (or with no engine) the largest texture is 0 pixels:
 // CEGUI used to take that and crash at its first text.
 TEST_F(BootstrapTest, BeforeTheEngineIsInitiatedNothingIsMade) {
