@@ -44,6 +44,15 @@ fi
 #   directory), symlink/PATH (a link there to outside.txt, which must stay
 #   untouched). "-" as the file: nothing is damaged. The user's state
 #   directory is state/ in the run's directory.
+#   markup/KIND/COUNT writes markup into the file: nested, siblings or
+#   frames (COUNT windows in the demo's layout, nested, side by side, or
+#   frame windows of 400 x 300), word (a window text of one word of
+#   COUNT bytes), type (a window type of COUNT bytes), imports (a chain of
+#   COUNT layouts beside it, each importing the next), operatordim (COUNT
+#   nested OperatorDims in a new look), images (COUNT images in the
+#   imageset); module puts a shared object beside the scheme,
+#   datafiles/schemes/libOrlithMark.so ($ORLITH_MARK_MODULE), which leaves
+#   module-ran.mark in the working directory if it is ever loaded.
 #   expected: the name the one line must give, and after "+" what else it
 #   must say (the reason); "runs" for a normal run;
 #   "warns/TEXT" for a normal run after one line holding TEXT;
@@ -128,6 +137,22 @@ log-a-symlink              | - | symlink/CEGUI.log | warns/(it is a symbolic lin
 log-fifos-here-and-in-state| - | mkfifo/CEGUI.log+mkfifo/state/orlith/CEGUI.log | CEGUI.log+nor can
 resize-to-16384            | layouts/big.input | lines/1/resize 16384 16384+env/ORLITH_INPUT=datafiles/layouts/big.input | warns/resize refused: a screen of 16384 x 16384
 resize-to-16384-with-a-shot| layouts/big.input | lines/1/resize 16384 16384+env/ORLITH_INPUT=datafiles/layouts/big.input+env/ORLITH_SCREENSHOT=shot.png | warns/the screenshot's copy
+look-inherits-itself       | looknfeel/TaharezLook.looknfeel | replace/<WidgetLook name="TaharezLook\/Label">/<WidgetLook name="TaharezLook\/Label" inherits="TaharezLook\/Label"> | TaharezLook.looknfeel+look 'TaharezLook/Label' inherits 'TaharezLook/Label'
+looks-inherit-each-other   | looknfeel/TaharezLook.looknfeel | replace/<WidgetLook name="TaharezLook\/Label">/<WidgetLook name="TaharezLook\/Label" inherits="TaharezLook\/StaticText">+replace/<WidgetLook name="TaharezLook\/StaticText">/<WidgetLook name="TaharezLook\/StaticText" inherits="TaharezLook\/Label"> | TaharezLook.looknfeel+which inherits 'TaharezLook/Label'
+look-with-a-child-of-its-type | looknfeel/TaharezLook.looknfeel | replace/<WidgetLook name="TaharezLook\/Label">/<WidgetLook name="TaharezLook\/Label"><Child type="TaharezLook\/Label" nameSuffix="__self__" \/> | TaharezLook.looknfeel+has a child of type 'TaharezLook/Label'
+layouts-importing-3000-deep| layouts/Demo7Windows.layout | markup/imports/3000 | chain16.layout+16 nested layout imports (ORLITH_MARKUP_IMPORTS)
+windows-nested-4000-deep   | layouts/Demo7Windows.layout | markup/nested/4000 | Demo7Windows.layout+64 nested elements (ORLITH_MARKUP_DEPTH)
+windows-30000-side-by-side | layouts/Demo7Windows.layout | markup/siblings/30000 | Demo7Windows.layout+1024 windows (ORLITH_MARKUP_WINDOWS)
+text-of-one-100-kb-word    | layouts/Demo7Windows.layout | markup/word/100000 | Demo7Windows.layout+bytes for one attribute value or text (ORLITH_MARKUP_TEXT)
+text-of-one-2000-byte-word | layouts/Demo7Windows.layout | markup/word/2000 | Demo7Windows.layout+bytes for one word (ORLITH_MARKUP_WORD)
+operatordims-30000-deep    | looknfeel/TaharezLook.looknfeel | markup/operatordim/30000 | TaharezLook.looknfeel+nested elements (ORLITH_MARKUP_DEPTH)
+imageset-of-a-million-images| imagesets/TaharezLook.imageset | markup/images/1000000 | TaharezLook.imageset+16384 images (ORLITH_MARKUP_IMAGES)
+renderer-set-beside-the-data| schemes/TaharezLook.scheme | module+replace/"CEGUICoreWindowRendererSet"/"datafiles\/schemes\/libOrlithMark.so" | TaharezLook.scheme+names module 'datafiles/schemes/libOrlithMark.so'
+window-set-beside-the-data | schemes/TaharezLook.scheme | module+replace/<WindowRendererSet filename="CEGUICoreWindowRendererSet"/<WindowSet filename="datafiles\/schemes\/libOrlithMark" | TaharezLook.scheme+names module
+scheme-is-its-own-looknfeel| schemes/TaharezLook.scheme | replace/TaharezLook.looknfeel/TaharezLook.scheme | TaharezLook.scheme+names itself as its looknfeel
+window-type-of-20-mb       | layouts/Demo7Windows.layout | markup/type/20000000+env/ORLITH_MARKUP_TEXT=2147483647+env/ORLITH_MARKUP_WORD=2147483647+env/ORLITH_MARKUP_ALL_TEXT=2147483647 | Demo7Windows.layout+more bytes cut)
+frames-use-the-texture-budget| layouts/Demo7Windows.layout | markup/frames/2000+env/ORLITH_MARKUP_WINDOWS=100000 | status/1/'DejaVuSans-10_auto_glyph_images_32': a texture of 256 x 256 (0 MiB) would take the textures to 1024 MiB, past their budget of 1024 MiB (OLT_INT_TEXTURE_MEMORY_MB, ORLITH_TEXTURE_MEMORY_MB); a window's render texture of w:400 h:300 had been refused the same way before
+sigterm-during-the-largest-layout| layouts/Demo7Windows.layout | markup/frames/317+env/ORLITH_FRAMES=1000000+signal/TERM/0.5 | status/143/SIGTERM
 TABLE
 )
 
@@ -170,6 +195,54 @@ damage() {
       local count line
       IFS=/ read -r _ count line <<<"$how"
       yes "$line" | head -n "$count" >"$file" || true
+      ;;
+    markup/*)
+      local kind count
+      IFS=/ read -r _ kind count <<<"$how"
+      KIND=$kind COUNT=$count DIR=$(dirname "$file") perl -0777 -ne '
+        my ($kind, $n, $text) = ($ENV{KIND}, $ENV{COUNT}, $_);
+        my ($anchor, $add) = (q{<Window type="DefaultWindow" name="Demo7">}, "");
+        my $frame = q{<Window type="TaharezLook/FrameWindow" name="W%d">}
+          . q{<Property name="Area" value="{{0,0},{0,0},{0,400},{0,300}}" /></Window>};
+        if ($kind eq "nested") {
+          $add = q{<Window type="DefaultWindow">} x $n . "</Window>" x $n;
+        } elsif ($kind eq "siblings") {
+          $add = join "", map { qq{<Window type="DefaultWindow" name="W$_" />} } 1 .. $n;
+        } elsif ($kind eq "frames") {
+          $add = join "", map { sprintf $frame, $_ } 1 .. $n;
+        } elsif ($kind eq "word") {
+          $add = q{<Window type="TaharezLook/StaticText" name="Word"><Property name="Text" value="}
+            . "w" x $n . q{" /></Window>};
+        } elsif ($kind eq "type") {
+          $add = q{<Window type="} . "t" x $n . q{" />};
+        } elsif ($kind eq "imports") {
+          $add = q{<LayoutImport filename="chain1.layout" />};
+          for my $i (1 .. $n) {
+            open(my $out, ">", "$ENV{DIR}/chain$i.layout") or die;
+            print $out qq{<GUILayout version="4"><Window type="DefaultWindow" name="Chain$i">},
+              ($i < $n ? q{<LayoutImport filename="chain} . ($i + 1) . q{.layout" />} : ""),
+              "</Window></GUILayout>\n";
+          }
+        } elsif ($kind eq "operatordim") {
+          $anchor = q{<Falagard version="7">};
+          $add = q{<WidgetLook name="Deep"><NamedArea name="A"><Area><Dim type="Width">}
+            . q{<OperatorDim op="Add">} x $n . q{<AbsoluteDim value="1" />} . "</OperatorDim>" x $n
+            . q{</Dim></Area></NamedArea></WidgetLook>};
+        } elsif ($kind eq "images") {
+          $anchor = q{">};  # the end of the <Imageset> tag
+          $add = join "", map { qq{<Image name="Many$_" xPos="0" yPos="0" width="1" height="1" />\n} } 1 .. $n;
+        } else {
+          die "unknown markup $kind\n";
+        }
+        my $at = index($text, $anchor);
+        die "no $anchor\n" if $at < 0;
+        substr($text, $at + length($anchor), 0) = $add;
+        print $text;' "$original" >"$file"
+      ;;
+    module)
+      [ -n "${ORLITH_MARK_MODULE:-}" ] || { echo "module needs ORLITH_MARK_MODULE" >&2; return 1; }
+      cp "$ORLITH_MARK_MODULE" "$(dirname "$file")/libOrlithMark.so"
+      cat "$original" >"$file"
       ;;
     *) echo "unknown damage '$how'" >&2; return 1 ;;
   esac
@@ -254,6 +327,8 @@ while IFS='|' read -r name file how expected; do
   esac
   if [ "$status" = SETUP ]; then
     verdict="FAILED (the damage could not be made)"
+  elif [ -e "$dir/module-ran.mark" ]; then
+    verdict="FAILED (a data file loaded native code)"
   elif [ "$status" = 137 ]; then
     verdict="FAILED (killed: still running after 60 s, or past $memory_cap_mb MB)"
   elif [ "$want_status" = failing ] && [ "$status" -eq 0 ]; then
@@ -270,6 +345,8 @@ while IFS='|' read -r name file how expected; do
     verdict="FAILED (outside.txt, which a link leads to, was written)"
   elif [[ $expected == status/* ]] && [ -e "$dir/shot.png" ]; then
     verdict="FAILED (an interrupted run wrote its screenshot)"
+  elif [ "$(awk '{ if (length($0) > most) most = length($0) } END { print most + 0 }' "$dir/stderr.txt")" -gt 500 ]; then
+    verdict="FAILED (a line on stderr longer than 500 bytes)"
   fi
   [ "$verdict" = ok ] || failed=1
   mb=-
