@@ -83,6 +83,7 @@ public:
         } while (status == XML_STATUS_OK && left > 0);
         const bool outOfMemory = status == XML_STATUS_ERROR && XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY;
         XML_ParserFree(parser);
+        d_parser = nullptr;
         if (outOfMemory && d_why.empty()) throw std::bad_alloc();
         // A file CEGUI cannot parse is CEGUI's to report; what comes before
         // the fault has been checked.
@@ -208,8 +209,11 @@ private:
         if (element == "WindowSet" || element == "WindowRendererSet") {
             const std::string module = filename != nullptr ? filename : "";
             if (!d_check.moduleAllowed(module))
-                refuse("names module " + quoted(module) +
-                       ", which is neither CEGUI's own nor one the game allows; no data file loads code");
+                refuse("names module " + quoted(module) + " at line " +
+                           std::to_string(XML_GetCurrentLineNumber(d_parser)) +
+                           ", which is neither CEGUI's own nor one the game allows "
+                           "(OrlithResourceProvider::allowModules)",
+                       false);
         } else if (element == "FalagardMapping") {
             const char* type = attribute(attributes, "windowType");
             const char* target = attribute(attributes, "targetType");
@@ -263,10 +267,9 @@ private:
     void refuse(const std::string& why, bool atLine = true) {
         if (!d_why.empty()) return;
         d_why = why;
-        if (atLine && d_parser != nullptr) {
-            d_why += " at line " + std::to_string(XML_GetCurrentLineNumber(d_parser));
-            XML_StopParser(d_parser, XML_FALSE);
-        }
+        if (d_parser == nullptr) return;  // the whole file was read
+        if (atLine) d_why += " at line " + std::to_string(XML_GetCurrentLineNumber(d_parser));
+        XML_StopParser(d_parser, XML_FALSE);
     }
 
     OrlithMarkupCheck::Result result() const {

@@ -102,7 +102,7 @@ layout-unknown-widget | layouts/Demo7Windows.layout      | replace/TaharezLook\/
 font-to-missing-ttf   | fonts/DejaVuSans-10.font         | replace/DejaVuSans.ttf/Missing.ttf | Missing.ttf
 imageset-to-missing-png| imagesets/TaharezLook.imageset  | replace/TaharezLook.png/Missing.png | Missing.png
 scheme-to-missing-looknfeel| schemes/TaharezLook.scheme  | replace/TaharezLook.looknfeel/Missing.looknfeel | Missing.looknfeel
-scheme-to-unknown-module| schemes/TaharezLook.scheme     | replace/CEGUICoreWindowRendererSet/NoSuchRendererSet | libNoSuchRendererSet.so
+scheme-to-unknown-module| schemes/TaharezLook.scheme     | replace/CEGUICoreWindowRendererSet/NoSuchRendererSet | TaharezLook.scheme+names module 'NoSuchRendererSet' at line 6
 background-jpeg-scan-bomb | imagesets/GPN-2000-001437.tga | image/jpeg-scan-bomb+env/ORLITH_IMAGE_PIXELS=268435456 | GPN-2000-001437.tga+too little image data
 background-jpeg-20000-scans| imagesets/GPN-2000-001437.tga | image/jpeg-scan-bomb-2048 | GPN-2000-001437.tga+more than 32 scans
 background-arithmetic-jpeg | imagesets/GPN-2000-001437.tga | image/jpeg-arithmetic-16384+env/ORLITH_IMAGE_PIXELS=268435456 | GPN-2000-001437.tga+too little image data
