@@ -3,6 +3,7 @@
 // of what the GUI took.
 #include "OrlithInput.h"
 
+#include "OrlithPadInput.h"
 #include "Utf8Decoder.h"
 #include "WholePixels.h"
 #include <orlith/olt.h>
@@ -397,9 +398,24 @@ size_t caretIndexAt(MultiLineEditbox& box, const Vector2f& at) {
 
 }  // namespace
 
-OrlithInput::OrlithInput() = default;
+OrlithInput::OrlithInput() : OrlithInput(nullptr) {}
 
-OrlithInput::OrlithInput(GUIContext& context) : context_(&context) {}
+OrlithInput::OrlithInput(GUIContext& context) : OrlithInput(&context) {}
+
+OrlithInput::OrlithInput(GUIContext* context)
+    : context_(context),
+      pad_(std::make_unique<OrlithPadInput>(
+          // A controller's presses are the keyboard's where they mean the
+          // same (Return on a button, the arrows in a list), so both behave
+          // alike.
+          [this](int key) {
+              const bool taken = pressKey(key);
+              this->context().injectKeyUp(static_cast<Key::Scan>(key));
+              return taken;
+          },
+          [this](Window* focused) { showFocus(focused); })) {}
+
+OrlithInput::~OrlithInput() = default;
 
 GUIContext& OrlithInput::context() const {
     return context_ ? *context_ : System::getSingleton().getDefaultGUIContext();
@@ -407,6 +423,14 @@ GUIContext& OrlithInput::context() const {
 
 bool OrlithInput::isKeyHeldByGame(int key) const {
     return isKey(key) && gameKeys_[static_cast<size_t>(key)];
+}
+
+bool OrlithInput::isPadButtonHeldByGame(int pad, int button) const {
+    return pad_->isButtonHeldByGame(pad, button);
+}
+
+Window* OrlithInput::navigationFocus() {
+    return pad_->focus(context());
 }
 
 void OrlithInput::injectFrame() {
@@ -451,10 +475,12 @@ void OrlithInput::injectFrame(float elapsed) {
     }
     for (size_t i = 0; i < events_.size(); ++i)
         forward(*events_[i], i + 1 < events_.size() ? events_[i + 1] : nullptr);
+    pad_->pulse(gui, elapsed);  // held directions repeat, the right stick scrolls
 
     // The focus moved by other means (a handler, the game): the ring does
-    // not stay behind.
-    if (focus_.shown() && focus_.shown() != keyboardTarget(gui)) hideFocus();
+    // not stay behind. Where navigation has it is where it is: an edit box
+    // reached but not entered, the combo box of an open list.
+    if (focus_.shown() && focus_.shown() != pad_->focus(gui)) hideFocus();
 
     followCaret();
     shareSelection();
@@ -565,6 +591,12 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
     case olt::OLT_EVENT_MOUSE_ENTERED:
         pointerInside_ = true;
         showPointer(false);
+        break;
+    case olt::OLT_EVENT_PAD_BUTTON_DOWN:
+    case olt::OLT_EVENT_PAD_BUTTON_UP:
+    case olt::OLT_EVENT_PAD_AXIS:
+    case olt::OLT_EVENT_PAD_REMOVED:
+        taken = pad_->handle(gui, e) && e.type != olt::OLT_EVENT_PAD_REMOVED;
         break;
     default:
         break;  // focus, size and the input method's text are the game's

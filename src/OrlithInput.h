@@ -28,8 +28,13 @@
 //      closes it.
 //  [x] The input method's candidates beside the caret of the edit box being
 //      typed in.
-//  [x] What the GUI did not take, event by event, and which keys the game
-//      holds, so a game moves only with the keys and clicks the GUI left.
+//  [x] Game controllers as a console menu is driven (OrlithPadInput): the
+//      D-pad and left stick move the focus to the nearest widget that way,
+//      A presses, B goes back, the shoulders turn tabs or windows, the
+//      right stick scrolls.
+//  [x] What the GUI did not take, event by event, and which keys and
+//      controller buttons the game holds, so a game moves only with the
+//      keys, clicks and buttons the GUI left.
 // Not implemented:
 //  [ ] An input method's uncommitted text shown in the edit box: CEGUI 0.8
 //      has no way to show it; only committed text arrives.
@@ -44,6 +49,7 @@
 #include <CEGUI/String.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace olt {
@@ -53,6 +59,7 @@ struct oltEvent;
 namespace CEGUI {
 
 class GUIContext;
+class OrlithPadInput;
 class Window;
 
 class OrlithInput {
@@ -61,6 +68,9 @@ public:
     OrlithInput();
     // Forwards into this context, which must outlive the bridge's use.
     explicit OrlithInput(GUIContext& context);
+    ~OrlithInput();
+    OrlithInput(const OrlithInput&) = delete;
+    OrlithInput& operator=(const OrlithInput&) = delete;
 
     // One frame of input, with Timer_GetDelta() as its time pulse. Call it
     // once a frame, before System::renderAllGUIContexts. What CEGUI's
@@ -81,6 +91,13 @@ public:
     // Whether the game holds this key (an OLT_KEY code): pressed while the
     // GUI left it, and not released since.
     bool isKeyHeldByGame(int key) const;
+    // The same for a controller's button (an OLT_PAD_BUTTON of controller
+    // `pad`): Start, say, or a direction that had nowhere to go.
+    bool isPadButtonHeldByGame(int pad, int button) const;
+    // The widget a controller's A acts on: the one navigation, Tab or a
+    // click last focused (an edit box reached but not yet entered too);
+    // null when none.
+    Window* navigationFocus();
 
     // The ring that shows where keyboard navigation put the focus: its
     // colour and thickness may be set (OrlithFocusIndicator.h).
@@ -92,6 +109,7 @@ private:
     // The pointer is in use: the focus shows no more.
     void hideFocus();
 
+    explicit OrlithInput(GUIContext* context);
     GUIContext& context() const;
     void forward(const olt::oltEvent& event, const olt::oltEvent* next);
     bool pressKey(int key);
@@ -116,6 +134,7 @@ private:
     std::vector<const olt::oltEvent*> unhandled_;
     String sharedSelection_;  // what was last made the primary selection
     OrlithFocusIndicator focus_;
+    std::unique_ptr<OrlithPadInput> pad_;
 };
 
 }  // namespace CEGUI
