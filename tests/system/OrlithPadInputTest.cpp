@@ -441,4 +441,24 @@ TEST_F(PadBridgeTest, AWindowClosedUnderTheFocusTakesItAway) {
     EXPECT_FALSE(tap(kA));
 }
 
+// Where navigation puts the focus, the ring shows: on an edit box reached
+// and not yet entered, on the combo box while its list is open; a mouse
+// press takes it away until the next navigation.
+TEST_F(PadBridgeTest, TheRingShowsWhereNavigationPutTheFocus) {
+    focusOn("volume");
+    ASSERT_TRUE(tap(kDown));
+    EXPECT_EQ(input->focusIndicator().shown(), w["name"]);
+    ASSERT_TRUE(tap(kDown));
+    ASSERT_TRUE(tap(kA));
+    EXPECT_TRUE(combo()->isDropDownListVisible());
+    EXPECT_EQ(input->focusIndicator().shown(), w["combo"]);
+    ASSERT_TRUE(tap(kB));
+    FrameInput click;
+    click.move(700, 580).click();
+    frame(click);
+    EXPECT_EQ(input->focusIndicator().shown(), nullptr);
+    ASSERT_TRUE(tap(kUp));
+    EXPECT_EQ(input->focusIndicator().shown(), w["name"]);
+}
+
 }  // namespace
