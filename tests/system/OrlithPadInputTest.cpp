@@ -74,8 +74,8 @@ public:
         w["line"] = make("TaharezLook/Editbox", "line", chat, 10, 10, 220, 40);
         w["post"] = make("TaharezLook/Button", "post", chat, 10, 50, 110, 80);
         options = make("TaharezLook/FrameWindow", "options", root, 400, 220, 780, 500);
-        tabs = dynamic_cast<CEGUI::TabControl*>(
-            make("TaharezLook/TabControl", "tabs", options, 10, 10, 360, 220));
+        tabs = &dynamic_cast<CEGUI::TabControl&>(
+            *make("TaharezLook/TabControl", "tabs", options, 10, 10, 360, 220));
         for (const char* page : {"video", "audio"}) {
             CEGUI::Window* p = make("DefaultWindow", page, nullptr, 0, 0, 340, 160);
             p->setText(page);
@@ -107,10 +107,10 @@ public:
         if (parent) parent->addChild(win);
         return win;
     }
-    CEGUI::Scrollbar* volume() { return dynamic_cast<CEGUI::Scrollbar*>(w["volume"]); }
-    CEGUI::Combobox* combo() { return dynamic_cast<CEGUI::Combobox*>(w["combo"]); }
-    CEGUI::Listbox* list() { return dynamic_cast<CEGUI::Listbox*>(w["list"]); }
-    bool selected(const char* id) { return dynamic_cast<CEGUI::ToggleButton*>(w[id])->isSelected(); }
+    CEGUI::Scrollbar* volume() { return &dynamic_cast<CEGUI::Scrollbar&>(*w["volume"]); }
+    CEGUI::Combobox* combo() { return &dynamic_cast<CEGUI::Combobox&>(*w["combo"]); }
+    CEGUI::Listbox* list() { return &dynamic_cast<CEGUI::Listbox&>(*w["list"]); }
+    bool selected(const char* id) { return dynamic_cast<CEGUI::ToggleButton&>(*w[id]).isSelected(); }
 
     // One frame of `elapsed` seconds; returns the events left to the game.
     std::vector<olt::OLT_EVENT> frame(const FrameInput& in = FrameInput{}, float elapsed = 0.016f) {
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
               [](PadBridgeTest& fx) { return fx.focus() == "send" && fx.list()->isItemSelected(0); }},
         Press{"left_in_an_entered_box_moves_its_caret", "volume", {kDown, kA}, kLeft, false,
               [](PadBridgeTest& fx) {
-                  return dynamic_cast<CEGUI::Editbox*>(fx.w["name"])->getCaretIndex() == 2 &&
+                  return dynamic_cast<CEGUI::Editbox&>(*fx.w["name"]).getCaretIndex() == 2 &&
                          fx.focus() == "name";
               }},
         Press{"down_leaves_an_entered_box", "name", {}, kDown, false,
