@@ -10,8 +10,9 @@
 //
 // The GL renderers need a GLX display: run it under Xvfb. --screenshot writes
 // the last frame (one frame after the last workload's frames); --image is
-// the floor's picture. The counting frames (not timed) also count the pixels
-// draw calls write, each draw waiting for its occlusion query. --list-samples prints the sample layouts' scene names,
+// the floor's picture. Of the counting frames (not timed), the first half
+// attribute allocations and the rest count the pixels draw calls write, each
+// draw waiting for its occlusion query (whose driver work allocates). --list-samples prints the sample layouts' scene names,
 // one a line. A measurement only: it never fails on a figure.
 #include "BenchScenes.h"
 #include "FrameCounters.h"
@@ -144,11 +145,12 @@ void print(const Options& o, const bench::PhaseResult& r) {
     else
         std::printf(" allocs=na own_allocs=na");
     // Overdraw: pixels written beyond one for each pixel of the surfaces drawn into.
-    const double written = perFrame(r.counting.pixelsWritten, counting);
-    if (counted && counting > 0)
+    const auto pixelFrames = static_cast<std::size_t>(r.pixelFrames);
+    const double written = perFrame(r.pixels.pixelsWritten, pixelFrames);
+    if (counted && pixelFrames > 0)
         std::printf(" px_written=%.0f px_blended=%.0f px_overdrawn=%.0f\n", written,
-                    perFrame(r.counting.pixelsBlended, counting),
-                    std::max(0.0, written - perFrame(r.counting.surfacePixels, counting)));
+                    perFrame(r.pixels.pixelsBlended, pixelFrames),
+                    std::max(0.0, written - perFrame(r.pixels.surfacePixels, pixelFrames)));
     else
         std::printf(" px_written=na px_blended=na px_overdrawn=na\n");
 }

@@ -37,7 +37,7 @@ void add(Counts& sum, const Counts& c) {
 FrameRunner::FrameRunner(std::vector<Phase> phases, bool drawsGui)
     : d_phases(std::move(phases)), d_drawsGui(drawsGui) {
     for (const Phase& p : d_phases) {
-        d_results.push_back(PhaseResult{p.workload, {}, {}, {}, 0});
+        d_results.push_back(PhaseResult{p.workload, {}, {}, {}, {}, 0, {}, 0});
         d_results.back().wallMs.reserve(static_cast<std::size_t>(p.measured));
         d_results.back().cpuMs.reserve(static_cast<std::size_t>(p.measured));
     }
@@ -48,7 +48,8 @@ FrameRunner::Kind FrameRunner::kindOf(int frameInPhase) const {
     const Phase& p = d_phases[d_phase];
     if (frameInPhase < p.warmup) return Kind::Warmup;
     if (frameInPhase < p.warmup + p.measured) return Kind::Measured;
-    return Kind::Counting;
+    if (frameInPhase < p.warmup + p.measured + (p.counting + 1) / 2) return Kind::Counting;
+    return Kind::PixelCounting;
 }
 
 // The previous frame ends where this one starts.
@@ -62,6 +63,9 @@ void FrameRunner::close(const Stamp& now) {
     } else if (d_previousKind == Kind::Counting) {
         add(r.counting, spent);
         ++r.countingFrames;
+    } else if (d_previousKind == Kind::PixelCounting) {
+        add(r.pixels, spent);
+        ++r.pixelFrames;
     }
 }
 
@@ -83,10 +87,8 @@ bool FrameRunner::frame() {
     d_previous = now;
     d_previousKind = kind;
     d_previousPhase = d_phase < d_phases.size() ? d_phase : d_phases.size() - 1;
-    if (kind == Kind::Counting) {
-        attributeAllocations(true);
-        countPixels(true);
-    }
+    if (kind == Kind::Counting) attributeAllocations(true);
+    if (kind == Kind::PixelCounting) countPixels(true);
 
     if (d_drawsGui) {
         const Workload w = d_phases[d_previousPhase].workload;

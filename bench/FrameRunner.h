@@ -18,15 +18,19 @@ struct Phase {
     Workload workload;
     int warmup;    // frames not measured
     int measured;  // frames timed and counted
-    int counting;  // frames that attribute allocations (slow, not timed)
+    // Frames not timed: the first half attribute allocations (slow), the
+    // rest count the pixels draws write (each draw waits for GL).
+    int counting;
 };
 
 struct PhaseResult {
     Workload workload;
     std::vector<double> wallMs, cpuMs;  // one per measured frame
     Counts measured;                    // summed over the measured frames
-    Counts counting;                    // summed over the counting frames
+    Counts counting;                    // summed over the frames that attribute allocations
     int countingFrames = 0;
+    Counts pixels;                      // summed over the frames that count pixels
+    int pixelFrames = 0;
 };
 
 class FrameRunner {
@@ -40,7 +44,7 @@ public:
     const std::vector<PhaseResult>& results() const { return d_results; }
 
 private:
-    enum class Kind { Warmup, Measured, Counting, Trailing };
+    enum class Kind { Warmup, Measured, Counting, PixelCounting, Trailing };
     struct Stamp {
         std::chrono::steady_clock::time_point wall;
         double cpuMs;
