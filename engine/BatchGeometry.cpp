@@ -77,4 +77,56 @@ bool firstQuadCovers(const GpuVertex* v, std::size_t count, const Affine& t, con
     return (missing[0] ^ missing[1]) == 3;
 }
 
+namespace {
+
+// Distance from a coordinate to the nearest line of pixel centres (n + 0.5).
+float fromCentres(float c) {
+    return std::fabs(c - 0.5f - std::nearbyint(c - 0.5f));
+}
+
+}  // namespace
+
+bool surelyCovered(const GpuVertex* v, const ClipTransform& m, const Surface& s, SurfaceRect& out) {
+    Point p[6];
+    for (int k = 0; k < 6; ++k) {
+        p[k] = onSurface(v[k], m, s);
+    }
+    const float minX = std::min({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x});
+    const float maxX = std::max({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x});
+    const float minY = std::min({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y});
+    const float maxY = std::max({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y});
+    if (!(minX < maxX && minY < maxY) || !std::isfinite(minX + maxX + minY + maxY)) {
+        return false;
+    }
+    // Corners numbered x bit | y bit << 1; each triangle must use three
+    // different ones and leave out the corner opposite the other's.
+    int missing[2] = {0, 0};
+    for (int tri = 0; tri < 2; ++tri) {
+        unsigned seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const Point& q = p[tri * 3 + k];
+            const bool left = q.x == minX, right = q.x == maxX, top = q.y == minY, bottom = q.y == maxY;
+            if (!(left || right) || !(top || bottom)) {
+                return false;
+            }
+            seen |= 1u << ((right ? 1 : 0) | (bottom ? 2 : 0));
+        }
+        if (__builtin_popcount(seen) != 3) {
+            return false;
+        }
+        missing[tri] = __builtin_ctz(seen ^ 0xFu);
+    }
+    if ((missing[0] ^ missing[1]) != 3) {
+        return false;
+    }
+    // A centre nearer an edge than the slack may or may not be covered;
+    // moved in by twice the slack, the edge leaves such a centre outside.
+    const float in = 2.0f * kCentreSlack;
+    out = SurfaceRect{fromCentres(minX) < kCentreSlack ? minX + in : minX,
+                    fromCentres(minY) < kCentreSlack ? minY + in : minY,
+                    fromCentres(maxX) < kCentreSlack ? maxX - in : maxX,
+                    fromCentres(maxY) < kCentreSlack ? maxY - in : maxY};
+    return out.x0 < out.x1 && out.y0 < out.y1;
+}
+
 }  // namespace olt

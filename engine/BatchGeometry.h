@@ -1,7 +1,8 @@
 // BatchGeometry.h - what a batch's vertices tell, worked out on the CPU as
 // the batch is queued: where the transform puts them, their bounds and
 // colours, which triangles a clipping rectangle keeps, whether the first
-// quad covers a whole surface, and where texels land 1:1 on pixels.
+// quad covers a whole surface, where texels land 1:1 on pixels, and which
+// pixels an opaque rectangle surely hides.
 // Pure functions: no GL, no textures.
 #ifndef ORLITH_BATCH_GEOMETRY_H
 #define ORLITH_BATCH_GEOMETRY_H
@@ -121,6 +122,43 @@ std::size_t dropTrianglesOutside(GpuVertex* vertices, std::size_t count, const A
 // axis-aligned rectangle that holds the whole surface.
 bool firstQuadCovers(const GpuVertex* vertices, std::size_t count, const Affine& t,
                      const Surface& surface);
+
+// Where GL puts a queued vertex on its surface, in pixels from the corner
+// at clip (-1, -1): the draw's clip transform and the vertex's offset, as
+// the vertex program does, then the viewport. Rows run up or down as the
+// surface's do; what is compared below is compared in the same space.
+inline Point onSurface(const GpuVertex& v, const ClipTransform& m, const Surface& s) {
+    const float cx = m[0] * v.x + m[2] * v.y + v.offsetX;
+    const float cy = m[1] * v.x + m[3] * v.y + v.offsetY;
+    return Point{(cx + 1.0f) * 0.5f * static_cast<float>(s.width),
+                 (cy + 1.0f) * 0.5f * static_cast<float>(s.height)};
+}
+
+struct SurfaceRect {
+    float x0, y0, x1, y1;
+};
+
+// When the six vertices are two triangles that make one axis-aligned
+// rectangle on the surface, the part of it whose every pixel centre they
+// surely cover: the rectangle itself, each edge that lies within
+// kCentreSlack of a row or column of pixel centres moved inwards past it,
+// where GL's rounding could cover the centre or not. False otherwise, or
+// when nothing is left.
+bool surelyCovered(const GpuVertex* quad, const ClipTransform& m, const Surface& s, SurfaceRect& out);
+constexpr float kCentreSlack = 1.0f / 32.0f;
+
+// Every corner of the triangle lies in the rectangle: it covers no pixel
+// centre that the rectangle does not hold.
+inline bool triangleInside(const GpuVertex* t, const ClipTransform& m, const Surface& s,
+                           const SurfaceRect& r) {
+    for (int k = 0; k < 3; ++k) {
+        const Point p = onSurface(t[k], m, s);
+        if (!(p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace olt
 

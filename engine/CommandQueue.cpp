@@ -68,11 +68,16 @@ void CommandQueue::draw(const DrawState& state, std::size_t count, const BatchFa
     const Span vertices = facts.finite
                               ? Span{vertexCount_, count, facts.minX, facts.minY, facts.maxX, facts.maxY, kNoSpan}
                               : Span{vertexCount_, count, -inf, -inf, inf, inf, kNoSpan};
+    const std::size_t first = vertexCount_;
     vertexCount_ += count;
+    const float area = facts.finite ? (facts.maxX - facts.minX) * (facts.maxY - facts.minY) : inf;
+    if (state.blend == Blend::Off && !state.scissor && facts.finite) {
+        hideUnder(state, first, count, target);
+    }
     if (coversSurface) {
         dropCoveredClear(state.surface, target);
     }
-    if (joinEarlier(state, vertices)) {
+    if (joinEarlier(state, vertices, area)) {
         return;
     }
     spans_.push_back(vertices);
@@ -82,7 +87,55 @@ void CommandQueue::draw(const DrawState& state, std::size_t count, const BatchFa
     c.count = vertices.count;
     c.sampled = state.shading != Shading::VertexColour ? sampled : nullptr;
     c.target = target;
+    c.opaqueArea = state.blend == Blend::Off ? area : 0.0f;
     commands_.push_back(c);
+}
+
+// Triangles that a later opaque rectangle paints over need not be drawn: it
+// covers every pixel centre they would have, and replaces what they leave
+// (blending off, or, joined to a blending command, with opaque texels and
+// colours). Only the rectangle's surface, and only back to what read it
+// (a command that samples it) or cleared it. The rectangle is the part its
+// quad surely covers (surelyCovered), which leaves out a pixel centre GL's
+// rounding may give either way; a scissor would uncover parts of it.
+// Commands after one this draw joins lie elsewhere, so every triangle it
+// hides is drawn before it.
+void CommandQueue::hideUnder(const DrawState& state, std::size_t first, std::size_t count,
+                             const QueuedTexture* target) {
+    SurfaceRect hiders[kMaxHiders];
+    std::size_t found = 0;
+    for (std::size_t q = 0; q + 6 <= count && q < 6 * kMaxHiderQuads && found < kMaxHiders; q += 6) {
+        SurfaceRect r{};
+        if (surelyCovered(vertices_.get() + first + q, state.toClip, state.surface, r) &&
+            (r.x1 - r.x0) * (r.y1 - r.y0) >= kMinHiderArea) {
+            hiders[found++] = r;
+        }
+    }
+    std::size_t tests = 0;
+    for (std::size_t i = commands_.size(); found > 0 && i-- > 0;) {
+        const Command& c = commands_[i];
+        if ((target != nullptr && c.sampled == target) || (c.clear && c.state.surface == state.surface)) {
+            return;
+        }
+        if (c.clear || c.state.surface != state.surface) {
+            continue;
+        }
+        for (std::size_t k = c.firstSpan; k != kNoSpan; k = spans_[k].next) {
+            GpuVertex* v = vertices_.get() + spans_[k].first;
+            for (std::size_t t = 0; t + 3 <= spans_[k].count; t += 3) {
+                if (++tests > kMaxHideTests) {
+                    return;
+                }
+                for (std::size_t h = 0; h < found; ++h) {
+                    if (triangleInside(v + t, c.state.toClip, state.surface, hiders[h])) {
+                        v[t + 1] = v[t];
+                        v[t + 2] = v[t];
+                        break;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // A clear that a draw paints over entirely, opaque, is not needed when
@@ -106,14 +159,14 @@ void CommandQueue::dropCoveredClear(const Surface& surface, const QueuedTexture*
 // The draw joins the last command of its state if every command after that
 // one lies elsewhere on the surface: drawn before them instead of after, it
 // changes no pixel.
-bool CommandQueue::joinEarlier(const DrawState& state, const Span& vertices) {
+bool CommandQueue::joinEarlier(const DrawState& state, const Span& vertices, float area) {
     std::size_t looked = 0;
     for (std::size_t i = commands_.size(); i-- > 0 && looked < kLookBack; ++looked) {
         Command& c = commands_[i];
         if (c.clear || c.state.surface != state.surface) {
             return false;
         }
-        if (c.state == state) {
+        if (mayJoin(c, state, area)) {
             appendSpan(c, vertices);
             reordered_ = reordered_ || i + 1 < commands_.size();
             return true;
@@ -121,6 +174,34 @@ bool CommandQueue::joinEarlier(const DrawState& state, const Span& vertices) {
         if (overlaps(c, vertices)) {
             return false;
         }
+    }
+    return false;
+}
+
+// Blending an opaque draw changes none of its pixels, so a draw and a
+// command that differ only in that one of them blends may share a draw
+// call, which then blends: as long as the opaque part is small, for a large
+// one is cheaper unblended in a draw call of its own.
+bool CommandQueue::mayJoin(Command& c, const DrawState& state, float area) {
+    if (c.state.blend == state.blend) {
+        if (!(c.state == state)) {
+            return false;
+        }
+        c.opaqueArea += state.blend == Blend::Off ? area : 0.0f;
+        return true;
+    }
+    DrawState alike = state;
+    alike.blend = c.state.blend;
+    if (!(c.state == alike)) {
+        return false;
+    }
+    if (state.blend == Blend::Off) {
+        return area <= kSmallOpaqueArea;
+    }
+    if (c.state.blend == Blend::Off && c.opaqueArea <= kSmallOpaqueArea) {
+        c.state.blend = state.blend;
+        c.opaqueArea = 0.0f;
+        return true;
     }
     return false;
 }

@@ -8,7 +8,13 @@
 // - a clear right after a clear of the same surface replaces it;
 // - a draw joins the last command of its state when every command after
 //   that one lies elsewhere on the surface (drawn earlier, it changes no
-//   pixel);
+//   pixel), also when one of the two is opaque and the other blends, as
+//   long as the opaque part is small (blending it changes none of its
+//   pixels; the command blends);
+// - triangles wholly under a later opaque rectangle of the same surface,
+//   drawn without a scissor, become points, when nothing sampled the
+//   surface and nothing cleared it in between (the rectangle paints over
+//   every pixel they would have);
 // - a clear is dropped when an opaque draw then covers the whole surface
 //   and nothing drew into or sampled the surface in between;
 // - a flush for one target may leave other surfaces' clears queued when
@@ -55,6 +61,7 @@ public:
         std::size_t drawFirst;   // where flush put them in the vertices it sends
         QueuedTexture* sampled;  // the draw's texture, or null
         QueuedTexture* target;   // the surface's texture, null for the window
+        float opaqueArea;        // while blending is off: the draws' bounds, pixels
     };
 
     // Carries out a flush: the vertices in command order, and the commands
@@ -113,6 +120,17 @@ private:
     // commands it does not overlap, and how many spans it may test on the way.
     static constexpr std::size_t kLookBack = 16;
     static constexpr std::size_t kMaxOverlapTests = 256;
+    // Opaque draws of at most this many pixels (their bounds) share a
+    // command with blended ones; a larger one keeps blending off and a
+    // command of its own.
+    static constexpr float kSmallOpaqueArea = 64.0f * 64.0f;
+    // An opaque draw hides earlier triangles under at most this many of its
+    // first rectangles, each at least this large, and tests at most this
+    // many earlier triangles.
+    static constexpr std::size_t kMaxHiders = 4;
+    static constexpr std::size_t kMaxHiderQuads = 64;
+    static constexpr float kMinHiderArea = 32.0f * 32.0f;
+    static constexpr std::size_t kMaxHideTests = 8192;
 
     // A run of a draw command's vertices in the queue, and the bounds of
     // where they land, for telling whether a later draw may be drawn first.
@@ -125,7 +143,14 @@ private:
 
     // The steps of draw(), each one shortcut.
     void dropCoveredClear(const Surface& surface, const QueuedTexture* target);
-    bool joinEarlier(const DrawState& state, const Span& vertices);
+    bool joinEarlier(const DrawState& state, const Span& vertices, float area);
+    // Earlier triangles of the surface wholly under one of the rectangles
+    // of the draw at `first` become points.
+    void hideUnder(const DrawState& state, std::size_t first, std::size_t count,
+                   const QueuedTexture* target);
+    // Whether a draw of `state` (bounds of `area` pixels) may join the
+    // command, whose blending it then sets.
+    static bool mayJoin(Command& command, const DrawState& state, float area);
 
     void appendSpan(Command& command, const Span& vertices);
     bool overlaps(const Command& command, const Span& vertices) const;

@@ -51,6 +51,28 @@ bool nearestKeepsPixels(const GpuVertex* triangle, const Affine& t, const GlText
 // Every texture the queue holds is one of the engine's.
 GlTexture* engineTexture(QueuedTexture* texture) { return static_cast<GlTexture*>(texture); }
 
+// Every texel the draw may read, bilinear or nearest, is opaque: those
+// around the span of its texture coordinates.
+bool readsOpaqueTexels(const GpuVertex* v, std::size_t count, const GlTexture& texture) {
+    if (texture.opaque()) {
+        return true;
+    }
+    if (count == 0) {
+        return false;
+    }
+    float u0 = v[0].u, u1 = v[0].u, v0 = v[0].v, v1 = v[0].v;
+    for (std::size_t i = 1; i < count; ++i) {
+        u0 = std::min(u0, v[i].u);
+        u1 = std::max(u1, v[i].u);
+        v0 = std::min(v0, v[i].v);
+        v1 = std::max(v1, v[i].v);
+    }
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    return bilinearReach(u0, u1, u1, static_cast<float>(texture.width()), x0, x1) &&
+           bilinearReach(v0, v1, v1, static_cast<float>(texture.height()), y0, y1) &&
+           texture.opaqueTexels(x0, y0, x1, y1);
+}
+
 }  // namespace
 
 Graphics::Graphics() = default;
@@ -237,14 +259,15 @@ void Graphics::queueBatch(const Scene& scene, const oltVertex* in, std::size_t c
 void Graphics::queueRun(const Scene& scene, const GpuVertex* v, std::size_t count,
                         GlTexture* texture, BLEND_MODE blend, const BatchFacts& facts,
                         Filter filter, bool scissor) {
-    const DrawState state = stateFor(scene, texture, blend, facts, filter, scissor);
+    const DrawState state = stateFor(scene, v, count, texture, blend, facts, filter, scissor);
     queue_.draw(state, count, facts, texture, scene.target,
                 state.blend == Blend::Off && !scissor &&
                     firstQuadCovers(v, count, scene.transform, scene.surface));
 }
 
-DrawState Graphics::stateFor(const Scene& scene, const GlTexture* texture, BLEND_MODE blend,
-                             const BatchFacts& facts, Filter filter, bool scissor) const {
+DrawState Graphics::stateFor(const Scene& scene, const GpuVertex* v, std::size_t count,
+                             const GlTexture* texture, BLEND_MODE blend, const BatchFacts& facts,
+                             Filter filter, bool scissor) const {
     DrawState s;
     s.surface = scene.surface;
     s.toClip = scene.toClip;
@@ -254,7 +277,7 @@ DrawState Graphics::stateFor(const Scene& scene, const GlTexture* texture, BLEND
         s.shading = facts.white && s.filter == Filter::Nearest ? Shading::Texel
                                                                : Shading::TexelTimesColour;
     }
-    const bool opaque = facts.opaque && (texture == nullptr || texture->opaque());
+    const bool opaque = facts.opaque && (texture == nullptr || readsOpaqueTexels(v, count, *texture));
     s.blend = opaque ? Blend::Off
                      : blend == BLEND_PREMULTIPLIED ? Blend::Premultiplied : Blend::Normal;
     if (scissor) {

@@ -9,10 +9,12 @@
 // batches in between that they do not touch. Each batch also gets the
 // cheapest state that gives the same pixels: no blending for opaque
 // geometry, nearest sampling where texels land 1:1 on pixels or bilinear
-// sampling would only mix equal texels, a fragment
+// sampling would only mix equal texels, no blending where every texel a
+// batch reads is opaque (remembered per texture content and rectangle), a fragment
 // program without the texture or the colour where either is constant, no
-// scissor where nothing reaches past the clipping rectangle, and no clear
-// where an opaque batch then covers the whole target.
+// scissor where nothing reaches past the clipping rectangle, no clear
+// where an opaque batch then covers the whole target, and no triangles
+// where a later opaque rectangle hides them (CommandQueue).
 //
 // The parts: SceneStack (scenes, clipping, transforms), BatchGeometry (what
 // a batch's vertices tell), CommandQueue and RepeatCache (the commands,
@@ -119,8 +121,9 @@ private:
     // Queues `count` vertices, reserved in the queue at `v`, as one draw.
     void queueRun(const Scene& scene, const GpuVertex* v, std::size_t count, GlTexture* texture,
                   BLEND_MODE blend, const BatchFacts& facts, Filter filter, bool scissor);
-    DrawState stateFor(const Scene& scene, const GlTexture* texture, BLEND_MODE blend,
-                       const BatchFacts& facts, Filter filter, bool scissor) const;
+    DrawState stateFor(const Scene& scene, const GpuVertex* v, std::size_t count,
+                       const GlTexture* texture, BLEND_MODE blend, const BatchFacts& facts,
+                       Filter filter, bool scissor) const;
     void flush();
     // Carries out a flush's commands in GL.
     void send(const GpuVertex* vertices, std::size_t count, const std::vector<Queue::Command>& commands) override;

@@ -3,6 +3,7 @@
 // of GL that keeps one row of pixels a surface, and must leave every surface
 // as carrying out each call at once would.
 #include "CommandQueue.h"
+#include "TexelOpacity.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ constexpr int kWidth = 5;
 using Row = std::array<std::uint32_t, kWidth>;
 
 constexpr std::uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u,
-                        kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u;
+                        kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u, kHalfWhite = 0x80FFFFFFu,
+                        kClear = 0x00000000u;
 
 // Stands in for a texture: the queue compares their addresses and asks for
 // their content version, which the model of GL changes as it draws.
@@ -37,36 +39,71 @@ std::uint64_t versions = 0;
 using Queue = CommandQueue;
 Target& of(QueuedTexture* texture) { return *static_cast<Target*>(texture); }
 
-// Surfaces by framebuffer name: 0 the window, 1 to 3 the targets A to C.
-enum Name : GlName { W = 0, A = 1, B = 2, C = 3 };
+// Surfaces by framebuffer name: 0 the window, 1 to 3 the targets A to C;
+// 4 a plain texture, which only locks write.
+enum Name : GlName { W = 0, A = 1, B = 2, C = 3, T = 4 };
 
 struct Op {
-    enum Kind { Clear, Draw, EndScene } kind;
+    enum Kind { Clear, Draw, EndScene, Lock } kind;
     Name surface;
-    std::uint32_t colour = 0;  // the clear's, or an untextured draw's
-    int x0 = 0, x1 = 0;        // the draw's pixels
-    int source = -1;           // the target a draw samples, 1:1; -1 for none
+    std::uint32_t colour = 0;  // the clear's, an untextured draw's, or what a lock writes
+    float x0 = 0, x1 = 0;      // the draw's pixels, or the lock's texels
+    int source = -1;           // the texture a draw samples, 1:1; -1 for none
+    int clip0 = 0, clip1 = kWidth;  // the draw's clipping rectangle
 };
 
 Op clear(Name s, std::uint32_t argb) { return Op{Op::Clear, s, argb}; }
-Op paint(Name s, int x0, int x1, std::uint32_t argb) { return Op{Op::Draw, s, argb, x0, x1}; }
-Op copy(Name s, int x0, int x1, Name from) { return Op{Op::Draw, s, 0, x0, x1, static_cast<int>(from)}; }
+Op paint(Name s, float x0, float x1, std::uint32_t argb) { return Op{Op::Draw, s, argb, x0, x1}; }
+Op copy(Name s, float x0, float x1, Name from) { return Op{Op::Draw, s, 0, x0, x1, static_cast<int>(from)}; }
 Op end(Name s) { return Op{Op::EndScene, s}; }
+// A draw cut to columns c0 .. c1 - 1 by clipping, which only the scissor does.
+Op clipped(Op op, int c0, int c1) {
+    op.clip0 = c0;
+    op.clip1 = c1;
+    return op;
+}
+// A lock of T's texels x0 .. x1 - 1, which writes them.
+Op lock(int x0, int x1, std::uint32_t argb) {
+    return Op{Op::Lock, T, argb, static_cast<float>(x0), static_cast<float>(x1)};
+}
+
+// GL's blending of src over dst, each channel alike.
+std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
+    const std::uint32_t a = src >> 24;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t s = (src >> shift) & 0xFFu, d = (dst >> shift) & 0xFFu;
+        out |= ((s * a + d * (255 - a) + 127) / 255) << shift;
+    }
+    return out;
+}
 
 // What GL holds, and how many clears and draw calls reached it.
 struct Gl {
-    std::map<GlName, Row> rows{{W, Row{}}, {A, Row{}}, {B, Row{}}, {C, Row{}}};
+    std::map<GlName, Row> rows{{W, Row{}}, {A, Row{}}, {B, Row{}}, {C, Row{}}, {T, Row{}}};
     int clears = 0;
     int draws = 0;
     std::map<GlName, int> commandsInto;
 
-    void fill(GlName s, int x0, int x1, std::uint32_t colour, int source) {
-        for (int x = x0; x < x1; ++x) {
-            rows[s][static_cast<std::size_t>(x)] =
-                source < 0 ? colour : rows[static_cast<GlName>(source)][static_cast<std::size_t>(x)];
+    // A draw carried out at once: the pixels whose centres lie inside, blended
+    // (the engine's blending, of which turning it off is a shortcut).
+    void fill(GlName s, float x0, float x1, std::uint32_t colour, int source, int clip0 = 0,
+              int clip1 = kWidth) {
+        for (int x = std::max(clip0, 0); x < std::min(clip1, kWidth); ++x) {
+            if (static_cast<float>(x) + 0.5f > x0 && static_cast<float>(x) + 0.5f < x1) {
+                put(s, x, colour, source, true);
+            }
         }
     }
-    // Carries out a flush: each draw's quads cover the pixels whose centres they hold.
+    void put(GlName s, int x, std::uint32_t colour, int source, bool blend) {
+        std::uint32_t& pixel = rows[s][static_cast<std::size_t>(x)];
+        const std::uint32_t src =
+            source < 0 ? colour : rows[static_cast<GlName>(source)][static_cast<std::size_t>(x)];
+        pixel = blend ? over(src, pixel) : src;
+    }
+    // Carries out a flush: each triangle covers the pixel centres inside it,
+    // and those on an edge only where it is a top or left one, as GL does,
+    // so the two halves of a quad never both cover one.
     void run(const GpuVertex* v, std::size_t, const std::vector<Queue::Command>& commands) {
         for (const Queue::Command& c : commands) {
             const GlName s = c.state.surface.framebuffer;
@@ -75,25 +112,42 @@ struct Gl {
             }
             ++commandsInto[s];
             if (c.clear) {
-                fill(s, 0, kWidth, c.argb, -1);
+                for (int x = 0; x < kWidth; ++x) put(s, x, c.argb, -1, false);
                 ++clears;
                 continue;
             }
             ++draws;
-            for (std::size_t i = c.drawFirst; i < c.drawFirst + c.count; i += 6) {
-                float lo = v[i].x, hi = v[i].x;
-                for (std::size_t k = i; k < i + 6; ++k) {
-                    lo = std::min(lo, v[k].x);
-                    hi = std::max(hi, v[k].x);
-                }
-                for (int x = 0; x < kWidth; ++x) {
-                    if (static_cast<float>(x) + 0.5f > lo && static_cast<float>(x) + 0.5f < hi) {
-                        fill(s, x, x + 1, v[i].colour,
-                             c.sampled != nullptr ? static_cast<int>(of(c.sampled).surface.framebuffer) : -1);
+            int clip0 = 0, clip1 = kWidth;
+            if (c.state.scissor) {
+                clip0 = c.state.scissor->x;
+                clip1 = c.state.scissor->x + c.state.scissor->width;
+            }
+            for (std::size_t i = c.drawFirst; i + 3 <= c.drawFirst + c.count; i += 3) {
+                for (int x = std::max(clip0, 0); x < std::min(clip1, kWidth); ++x) {
+                    if (covers(v + i, static_cast<float>(x) + 0.5f, 0.5f)) {
+                        put(s, x, v[i].colour,
+                            c.sampled != nullptr ? static_cast<int>(of(c.sampled).surface.framebuffer) : -1,
+                            c.state.blend != Blend::Off);
                     }
                 }
             }
         }
+    }
+    static bool covers(const GpuVertex* t, float px, float py) {
+        float ax = t[0].x, ay = t[0].y, bx = t[1].x, by = t[1].y, cx = t[2].x, cy = t[2].y;
+        const float area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        if (area == 0.0f) {
+            return false;
+        }
+        if (area < 0.0f) {
+            std::swap(bx, cx);
+            std::swap(by, cy);
+        }
+        const auto inside = [px, py](float x0, float y0, float x1, float y1) {
+            const float e = (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0);
+            return e > 0.0f || (e == 0.0f && (y1 < y0 || (y1 == y0 && x1 > x0)));
+        };
+        return inside(ax, ay, bx, by) && inside(bx, by, cx, cy) && inside(cx, cy, ax, ay);
     }
 };
 
@@ -101,8 +155,16 @@ struct Gl {
 struct Queued final : Queue::Sender {
     Queue queue;
     Gl gl;
-    std::array<Target, 4> targets{{Target{Surface{W, kWidth, 1}}, Target{Surface{A, kWidth, 1}},
-                                   Target{Surface{B, kWidth, 1}}, Target{Surface{C, kWidth, 1}}}};
+    std::array<Target, 5> targets{{Target{Surface{W, kWidth, 1}}, Target{Surface{A, kWidth, 1}},
+                                   Target{Surface{B, kWidth, 1}}, Target{Surface{C, kWidth, 1}},
+                                   Target{Surface{T, kWidth, 1}}}};
+    // T's opaque texels, as the engine's textures keep them.
+    TexelOpacity opacity;
+
+    Queued() {
+        targets[T].version = ++versions;
+        opacity.reset(kWidth, 1);
+    }
 
     Target* target(Name s) { return s == W ? nullptr : &targets[s]; }
     // What a flush or a finished target sends goes to the model of GL.
@@ -114,27 +176,55 @@ struct Queued final : Queue::Sender {
         const Surface& surface = targets[op.surface].surface;
         switch (op.kind) {
         case Op::Clear: queue.clear(surface, target(op.surface), op.colour); break;
+        case Op::Lock: {
+            // As a lock does: what samples T reaches GL first.
+            if (queue.uses(&targets[T])) flush();
+            for (auto x = static_cast<int>(op.x0); x < static_cast<int>(op.x1); ++x) {
+                gl.rows[T][static_cast<std::size_t>(x)] = op.colour;
+            }
+            opacity.note(gl.rows[T].data(), 0, 0, kWidth, 1, kWidth);
+            targets[T].version = ++versions;
+            break;
+        }
         case Op::EndScene: queue.targetFinished(surface, target(op.surface), *this); break;
         case Op::Draw: {
             GpuVertex* v = queue.reserve(6);
             ASSERT_NE(v, nullptr);
-            const auto x0 = static_cast<float>(op.x0), x1 = static_cast<float>(op.x1);
-            const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
+            const float x0 = op.x0, x1 = op.x1;
+            // Tall, so that a quad one pixel wide is large enough to hide
+            // what lies under it; the row of pixels is the one at y = 0.5.
+            constexpr float kTall = 1024.0f;
+            const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, kTall}, {x1, 0}, {x1, kTall}, {x0, kTall}};
+            // Pixels to clip space, as the engine's scenes place vertices.
+            const float sx = 2.0f / kWidth;
             for (int k = 0; k < 6; ++k) {
                 v[k] = GpuVertex{corners[k][0], corners[k][1], op.colour, corners[k][0] / kWidth,
-                                 corners[k][1], 0.0f, 0.0f};
+                                 corners[k][1] / kTall, -1.0f, -1.0f};
             }
             DrawState state;
             state.surface = surface;
-            state.blend = Blend::Off;
+            state.toClip = {sx, 0.0f, 0.0f, 2.0f};
+            const bool clipped = op.clip0 > 0 || op.clip1 < kWidth;
+            if (clipped) {
+                state.scissor = ScissorRect{op.clip0, 0, op.clip1 - op.clip0, 1};
+            }
+            // Opaque colours, and texels the engine knows to be opaque, are
+            // drawn without blending: T's as far as its locks wrote them,
+            // never a target's (GL draws those).
             Target* sampled = nullptr;
+            bool opaque = op.colour >= 0xFF000000u;
             if (op.source >= 0) {
                 sampled = &targets[static_cast<std::size_t>(op.source)];
                 state.texture = 100 + static_cast<GlName>(op.source);
                 state.shading = Shading::Texel;
+                int t0 = 0, t1 = 0, r0 = 0, r1 = 0;
+                opaque = op.source == T && bilinearReach(x0 / kWidth, x1 / kWidth, x1 / kWidth, kWidth, t0, t1) &&
+                         bilinearReach(0.0f, 1.0f, 1.0f, 1.0f, r0, r1) &&
+                         opacity.opaque(t0, r0, t1, r1, targets[T].version);
             }
+            state.blend = opaque ? Blend::Off : Blend::Normal;
             queue.draw(state, 6, factsOf(v, 6, Affine{}), sampled, target(op.surface),
-                       op.x0 == 0 && op.x1 == kWidth);
+                       opaque && !clipped && op.x0 <= 0 && op.x1 >= kWidth);
             break;
         }
         }
@@ -162,13 +252,20 @@ struct Both {
             gl->rows[A].fill(kRed);
             gl->rows[B].fill(kYellow);
             gl->rows[C].fill(kBlack);
+            gl->rows[T].fill(kBlue);
         }
+        queued.opacity.note(queued.gl.rows[T].data(), 0, 0, kWidth, 1, kWidth);
     }
     // One frame of calls; the frame's end sends the rest.
     void frame(const std::vector<Op>& ops) {
         for (const Op& op : ops) {
-            if (op.kind == Op::Clear) direct.fill(op.surface, 0, kWidth, op.colour, -1);
-            if (op.kind == Op::Draw) direct.fill(op.surface, op.x0, op.x1, op.colour, op.source);
+            if (op.kind == Op::Clear) direct.rows[op.surface].fill(op.colour);
+            if (op.kind == Op::Draw) direct.fill(op.surface, op.x0, op.x1, op.colour, op.source, op.clip0, op.clip1);
+            if (op.kind == Op::Lock) {
+                for (auto x = static_cast<int>(op.x0); x < static_cast<int>(op.x1); ++x) {
+                    direct.rows[T][static_cast<std::size_t>(x)] = op.colour;
+                }
+            }
             queued.apply(op);
         }
         queued.flush();
@@ -251,7 +348,35 @@ INSTANTIATE_TEST_SUITE_P(
         // the one over the copy must stay after it.
         OrderCase{"DrawsJoinOnlyPastWhatTheyDoNotTouch",
                   {paint(W, 0, 1, kRed), copy(W, 1, 3, B), paint(W, 4, 5, kGreen), paint(W, 2, 4, kBlue)},
-                  Row{kRed, kYellow, kBlue, kBlue, kGreen}, 0, 3}),
+                  Row{kRed, kYellow, kBlue, kBlue, kGreen}, 0, 3},
+        // Opaque and blended draws of one state share a draw call: blending an
+        // opaque draw changes none of its pixels, and a blended one that joins
+        // an opaque one is blended.
+        OrderCase{"OpaqueAndBlendedDrawsJoin",
+                  {paint(W, 0, 1, kHalfWhite), paint(W, 2, 3, kGreen), paint(W, 4, 5, kHalfWhite)},
+                  Row{over(kHalfWhite, kBlack), kBlack, kGreen, kBlack, over(kHalfWhite, kBlack)}, 0, 1},
+        OrderCase{"ABlendedDrawJoiningAnOpaqueOneIsBlended",
+                  {paint(W, 0, 1, kGreen), paint(W, 3, 4, kHalfWhite)},
+                  Row{kGreen, kBlack, kBlack, over(kHalfWhite, kBlack), kBlack}, 0, 1},
+        // Triangles under a later opaque draw are not drawn, but only where
+        // it covers every pixel they do, on the same surface, and with
+        // nothing reading the surface between.
+        OrderCase{"HiddenUnderALaterOpaqueDraw",
+                  {paint(W, 1, 3, kRed), paint(W, 2, 3, kHalfWhite), paint(W, 0, 5, kGreen)},
+                  all(kGreen), 0, -1},
+        OrderCase{"ALaterDrawThatOnlyNearlyCovers",
+                  {paint(W, 1, 3, kRed), paint(W, 0, 2.4f, kGreen)},
+                  Row{kGreen, kGreen, kRed, kBlack, kBlack}, 0, -1},
+        OrderCase{"AClipThatUncovers",
+                  {paint(W, 1, 3, kRed), clipped(paint(W, 0, 5, kGreen), 0, 2)},
+                  Row{kGreen, kGreen, kRed, kBlack, kBlack}, 0, -1},
+        OrderCase{"ATargetSampledBeforeItIsCovered",
+                  {paint(A, 1, 3, kGreen), copy(B, 0, kWidth, A), paint(A, 0, kWidth, kBlue), end(A),
+                   end(B), copy(W, 0, kWidth, B)},
+                  Row{kRed, kGreen, kGreen, kRed, kRed}, 0, -1},
+        OrderCase{"AnotherSurfaceCoveredHidesNothingHere",
+                  {paint(W, 1, 3, kRed), paint(A, 0, kWidth, kBlue), end(A)},
+                  Row{kBlack, kRed, kRed, kBlack, kBlack}, 0, -1}),
     [](const ::testing::TestParamInfo<OrderCase>& param) { return std::string(param.param.name); });
 
 // ---- scenes that repeat what a target holds
@@ -376,6 +501,54 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(param.param).name) +
                kBetweenNames[static_cast<int>(std::get<1>(param.param))];
     });
+
+// ---- frames with locks of a texture between and inside them
+
+struct FramesCase {
+    const char* name;
+    std::vector<std::vector<Op>> frames;
+    Row window;  // what the window shows after the last
+};
+
+void PrintTo(const FramesCase& c, std::ostream* out) { *out << c.name; }
+
+class Frames : public ::testing::TestWithParam<FramesCase> {};
+
+TEST_P(Frames, LeaveEverySurfaceAsCallsCarriedOutAtOnceWould) {
+    const FramesCase& c = GetParam();
+    Both both;
+    for (std::size_t f = 0; f < c.frames.size(); ++f) {
+        both.frame(c.frames[f]);
+        for (GlName s : {W, A, B, C, T}) {
+            EXPECT_EQ(both.queued.gl.rows[s], both.direct.rows[s])
+                << "frame " << f << ", surface " << s << ":" << hex(both.queued.gl.rows[s])
+                << ", expected" << hex(both.direct.rows[s]);
+        }
+    }
+    EXPECT_EQ(both.direct.rows[W], c.window) << "the table's own expectation is wrong";
+}
+
+// T starts opaque blue; drawn over red, it hides the red while it is opaque.
+const std::vector<Op> kTOverRed{paint(W, 0, kWidth, kRed), copy(W, 0, kWidth, T)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, Frames,
+    ::testing::Values(
+        FramesCase{"ATexelMadeTransparentByALockBetweenFrames",
+                   {kTOverRed, {lock(2, 3, kClear)}, kTOverRed},
+                   Row{kBlue, kBlue, kRed, kBlue, kBlue}},
+        FramesCase{"ATexelMadeTransparentByALockInTheFrame",
+                   {kTOverRed, {paint(W, 0, kWidth, kRed), copy(W, 0, kWidth, T), lock(2, 3, kClear),
+                                paint(W, 0, kWidth, kRed), copy(W, 0, kWidth, T)}},
+                   Row{kBlue, kBlue, kRed, kBlue, kBlue}},
+        FramesCase{"ATexelMadeOpaqueAgain",
+                   {kTOverRed, {lock(2, 3, kHalfWhite)}, kTOverRed, {lock(2, 3, kGreen)}, kTOverRed},
+                   Row{kBlue, kBlue, kGreen, kBlue, kBlue}},
+        // Only the texels a draw reads decide: a transparent one beyond them does not.
+        FramesCase{"ATransparentTexelOutsideWhatIsRead",
+                   {{lock(4, 5, kClear)}, {paint(W, 0, kWidth, kRed), copy(W, 0, 2, T), copy(W, 4, 5, T)}},
+                   Row{kBlue, kBlue, kRed, kRed, kRed}}),
+    [](const ::testing::TestParamInfo<FramesCase>& param) { return std::string(param.param.name); });
 
 // A scene past the bound of what is kept goes to GL every time.
 TEST(Queue, ARepeatedSceneLargerThanWhatIsKeptIsSentEveryTime) {

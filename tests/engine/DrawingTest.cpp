@@ -343,6 +343,30 @@ TEST_F(Drawing, WritesThroughALockDecideWhetherATextureIsOpaque) {
     texture->release();
 }
 
+// Blending is off where every texel a batch reads is opaque, though others
+// in its texture are not; a lock that makes one of them transparent turns it
+// back on for the next frame's same batch.
+TEST_F(Drawing, TheTexelsABatchReadsDecideWhetherItIsBlended) {
+    oltTexture* texture = Texture_Create(6, 2);
+    ASSERT_NE(texture, nullptr);
+    // Columns 0-2 opaque, 3-5 transparent.
+    writeTexture(texture, {kRed, kRed, kRed, 0, 0, 0, kRed, kRed, kRed, 0, 0, 0});
+    // Texels 0-1 and the one bilinear sampling may reach beside them.
+    const auto leftPart = [&] { draw(quad(0, 0, 2, 2, kWhite, 0.0f, 0.0f, 2.0f / 6.0f, 1.0f), texture); };
+    Pixels p = drawOn(kBlue, leftPart);
+    EXPECT_EQ(p.at(0, 0), kRed);
+    EXPECT_EQ(p.at(1, 1), kRed);
+    std::uint32_t* texel = texture->lock(false, 1, 0, 1, 1);
+    ASSERT_NE(texel, nullptr);
+    *texel = 0x00000000u;
+    texture->unlock();
+    p = drawOn(kBlue, leftPart);
+    EXPECT_EQ(p.at(0, 0), kRed);
+    EXPECT_EQ(p.at(1, 0), kBlue) << hex(p.at(1, 0));
+    EXPECT_EQ(p.at(1, 1), kRed);
+    texture->release();
+}
+
 struct CoverCase {
     const char* name;
     std::function<void()> draw;  // after a clear to green
