@@ -151,8 +151,10 @@ void OrlithResourceProvider::loadRawDataContainer(const String& filename,
     const EngineData file(filename);
     const auto* bytes = static_cast<const std::uint8_t*>(file.data());
     OrlithMarkupCheck::Result checked;
-    const bool markup = isMarkup(bytes, file.size());
-    if (markup) {
+    // Every file goes through the check: Expat stops at the first byte of a
+    // picture or a font, and reads markup in any encoding CEGUI's parser
+    // does (UTF-16 included), which a look at the first byte would miss.
+    if (file.size() > 0) {
         // What the files being read around it make counts for it too: a
         // layout imported is a part of the one importing it.
         OrlithMarkupCheck::Outer outer;
@@ -168,6 +170,9 @@ void OrlithResourceProvider::loadRawDataContainer(const String& filename,
             return;
         }
     }
+    // Markup can name other files, and so lead back to itself; fonts and
+    // pictures cannot.
+    const bool markup = checked.depth > 0 || isMarkup(bytes, file.size());
     uint8* copy = nullptr;
     if (file.size() > 0) {
         // CEGUI's own allocation, which RawDataContainer::release frees.

@@ -183,6 +183,26 @@ TEST_F(ResourceProviderTest, CountsLoadsInProgressAsImports) {
     EXPECT_EQ(engine.liveResources(), 0u);
 }
 
+// Markup in UTF-16 is markup to CEGUI's parser too: a check that looked
+// for '<' at the start let such a file past every budget and ring.
+TEST_F(ResourceProviderTest, ChecksMarkupInEveryEncodingTheParserReads) {
+    const std::string ring = "<Falagard><WidgetLook name=\"L\" inherits=\"L\"/></Falagard>";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : ring) utf16 += std::string{c, '\0'};
+    engine.serveFile("ring.looknfeel", utf16);
+    RawDataContainer data;
+    provider.loadRawDataContainer("ring.looknfeel", data, "");
+    EXPECT_EQ(data.getDataPtr(), nullptr);
+    try {
+        throw std::runtime_error("XML Parsing error 'no element found' at line 1");
+    } catch (const std::exception& e) {
+        provider.unloadRawDataContainer(data);
+        EXPECT_STREQ(provider.describeFailure(e).c_str(),
+                     "data file 'ring.looknfeel' makes a ring that CEGUI would follow until the stack overflows: "
+                     "look 'L' inherits 'L'");
+    }
+}
+
 struct SettingCase {
     const char* value;
     std::uint32_t imports;  // 0: the provider is refused
