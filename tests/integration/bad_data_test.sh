@@ -50,7 +50,8 @@ fi
 #   COUNT bytes), type (a window type of COUNT bytes), imports (a chain of
 #   COUNT layouts beside it, each importing the next), operatordim (COUNT
 #   nested OperatorDims in a new look), images (COUNT images in the
-#   imageset); module puts a shared object beside the scheme,
+#   imageset); utf16 writes the file in UTF-16, with a byte order mark;
+#   module puts a shared object beside the scheme,
 #   datafiles/schemes/libOrlithMark.so ($ORLITH_MARK_MODULE), which leaves
 #   module-ran.mark in the working directory if it is ever loaded.
 #   expected: the name the one line must give, and after "+" what else it
@@ -138,6 +139,7 @@ log-fifos-here-and-in-state| - | mkfifo/CEGUI.log+mkfifo/state/orlith/CEGUI.log 
 resize-to-16384            | layouts/big.input | lines/1/resize 16384 16384+env/ORLITH_INPUT=datafiles/layouts/big.input | warns/resize refused: a screen of 16384 x 16384
 resize-to-16384-with-a-shot| layouts/big.input | lines/1/resize 16384 16384+env/ORLITH_INPUT=datafiles/layouts/big.input+env/ORLITH_SCREENSHOT=shot.png | warns/the screenshot's copy
 look-inherits-itself       | looknfeel/TaharezLook.looknfeel | replace/<WidgetLook name="TaharezLook\/Label">/<WidgetLook name="TaharezLook\/Label" inherits="TaharezLook\/Label"> | TaharezLook.looknfeel+look 'TaharezLook/Label' inherits 'TaharezLook/Label'
+look-inherits-itself-in-utf-16| looknfeel/TaharezLook.looknfeel | replace/<WidgetLook name="TaharezLook\/Label">/<WidgetLook name="TaharezLook\/Label" inherits="TaharezLook\/Label">+utf16 | TaharezLook.looknfeel+look 'TaharezLook/Label' inherits 'TaharezLook/Label'
 looks-inherit-each-other   | looknfeel/TaharezLook.looknfeel | replace/<WidgetLook name="TaharezLook\/Label">/<WidgetLook name="TaharezLook\/Label" inherits="TaharezLook\/StaticText">+replace/<WidgetLook name="TaharezLook\/StaticText">/<WidgetLook name="TaharezLook\/StaticText" inherits="TaharezLook\/Label"> | TaharezLook.looknfeel+which inherits 'TaharezLook/Label'
 look-with-a-child-of-its-type | looknfeel/TaharezLook.looknfeel | replace/<WidgetLook name="TaharezLook\/Label">/<WidgetLook name="TaharezLook\/Label"><Child type="TaharezLook\/Label" nameSuffix="__self__" \/> | TaharezLook.looknfeel+has a child of type 'TaharezLook/Label'
 layouts-importing-3000-deep| layouts/Demo7Windows.layout | markup/imports/3000 | chain16.layout+16 nested layout imports (ORLITH_MARKUP_IMPORTS)
@@ -151,7 +153,8 @@ renderer-set-beside-the-data| schemes/TaharezLook.scheme | module+replace/"CEGUI
 window-set-beside-the-data | schemes/TaharezLook.scheme | module+replace/<WindowRendererSet filename="CEGUICoreWindowRendererSet"/<WindowSet filename="datafiles\/schemes\/libOrlithMark" | TaharezLook.scheme+names module
 scheme-is-its-own-looknfeel| schemes/TaharezLook.scheme | replace/TaharezLook.looknfeel/TaharezLook.scheme | TaharezLook.scheme+names itself as its looknfeel
 window-type-of-20-mb       | layouts/Demo7Windows.layout | markup/type/20000000+env/ORLITH_MARKUP_TEXT=2147483647+env/ORLITH_MARKUP_WORD=2147483647+env/ORLITH_MARKUP_ALL_TEXT=2147483647 | Demo7Windows.layout+more bytes cut)
-frames-use-the-texture-budget| layouts/Demo7Windows.layout | markup/frames/2000+env/ORLITH_MARKUP_WINDOWS=100000 | status/1/'DejaVuSans-10_auto_glyph_images_32': a texture of 256 x 256 (0 MiB) would take the textures to 1024 MiB, past their budget of 1024 MiB (OLT_INT_TEXTURE_MEMORY_MB, ORLITH_TEXTURE_MEMORY_MB); a window's render texture of w:400 h:300 had been refused the same way before
+frames-use-the-texture-budget| layouts/Demo7Windows.layout | markup/frames/2000+env/ORLITH_MARKUP_WINDOWS=100000 | status/1/'DejaVuSans-10_auto_glyph_images_32': a texture of 256 x 256 (0 MiB) would take the textures to 1024 MiB, past their budget of 1024 MiB (OLT_INT_TEXTURE_MEMORY_MB, ORLITH_TEXTURE_MEMORY_MB); a window's render texture of
+largest-layout-allowed     | layouts/Demo7Windows.layout | markup/frames/317 | runs
 sigterm-during-the-largest-layout| layouts/Demo7Windows.layout | markup/frames/317+env/ORLITH_FRAMES=1000000+signal/TERM/0.5 | status/143/SIGTERM
 TABLE
 )
@@ -239,6 +242,7 @@ damage() {
         substr($text, $at + length($anchor), 0) = $add;
         print $text;' "$original" >"$file"
       ;;
+    utf16) iconv -f UTF-8 -t UTF-16 "$original" >"$file" ;;
     module)
       [ -n "${ORLITH_MARK_MODULE:-}" ] || { echo "module needs ORLITH_MARK_MODULE" >&2; return 1; }
       cp "$ORLITH_MARK_MODULE" "$(dirname "$file")/libOrlithMark.so"
