@@ -7,6 +7,7 @@
 #include "DemoScene.h"
 #include "FrameFunction.h"
 #include "HostTest.h"
+#include "OrlithFocusNavigator.h"
 
 #include <CEGUI/CEGUI.h>
 
@@ -339,6 +340,104 @@ TEST_F(SceneTest, TheLayoutFollowsTheDisplaySize) {
     const CEGUI::Rectf reopen = window("Demo7/Reopen").getUnclippedOuterRect().get();
     EXPECT_EQ(reopen.right(), 1000.0f) << "Reopen keeps to the bottom right corner";
     EXPECT_EQ(reopen.bottom(), 740.0f);
+}
+
+// ---- the scene driven by a game controller alone
+
+// From the first widget of each window every other widget of it can be
+// reached with the D-pad, and the shoulders go through all three windows.
+TEST_F(SceneTest, EveryWidgetOfEachWindowIsReachableByDirection) {
+    using Navigator = CEGUI::OrlithFocusNavigator;
+    frame();
+    const std::vector<CEGUI::Window*> windows = Navigator::windows(gui());
+    std::vector<std::string> names;
+    for (CEGUI::Window* w : windows) names.push_back(w->getName().c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Window1", "Window2", "Window3"}));
+    const std::vector<std::vector<std::string>> widgets = {
+        {"Easy", "Normal", "Hard", "Subtitles", "Vsync", "Volume", "Apply", "Defaults"},
+        {"MultiColumnList", "Refresh", "Join", "Combobox"},
+        {"Message", "Send"}};
+    for (size_t i = 0; i < windows.size() && i < widgets.size(); ++i) {
+        const std::vector<CEGUI::Window*> all = Navigator::navigable(*windows[i]);
+        names.clear();
+        for (CEGUI::Window* w : all) names.push_back(w->getName().c_str());
+        EXPECT_EQ(names, widgets[i]);
+        std::set<CEGUI::Window*> reached{all.front()};
+        std::vector<CEGUI::Window*> todo{all.front()};
+        while (!todo.empty()) {
+            CEGUI::Window* from = todo.back();
+            todo.pop_back();
+            for (auto d : {Navigator::Direction::Up, Navigator::Direction::Down,
+                           Navigator::Direction::Left, Navigator::Direction::Right})
+                if (CEGUI::Window* to = Navigator::nearest(all, *from, d))
+                    if (reached.insert(to).second) todo.push_back(to);
+        }
+        EXPECT_EQ(reached.size(), all.size()) << names[0] << "'s window";
+    }
+}
+
+// What the scripted tour (tests/integration/pad_tour.input) does, frame by
+// frame at the recording level: a radio chosen, the volume moved, the combo
+// box's third item picked, the chat box entered and left, Send pressed.
+TEST_F(SceneTest, AControllerAloneChoosesMovesPicksEntersAndSends) {
+    int sent = 0;
+    window("Demo7/Window3/Send").subscribeEvent(CEGUI::PushButton::EventClicked,
+                                                [&sent](const CEGUI::EventArgs&) {
+                                                    ++sent;
+                                                    return false;
+                                                });
+    rec::FrameInput attach;
+    attach.padAttach(0);
+    frame(attach);
+    auto pad = [this](int button) {
+        rec::FrameInput down;
+        down.padDown(0, button);
+        frame(down);
+        rec::FrameInput up;
+        up.padUp(0, button);
+        frame(up);
+    };
+    auto selected = [this](const char* path) {
+        return dynamic_cast<CEGUI::ToggleButton&>(window(path)).isSelected();
+    };
+    auto& volume = dynamic_cast<CEGUI::Scrollbar&>(window("Demo7/Window1/Volume"));
+    CEGUI::Window& message = window("Demo7/Window3/Message");
+    CEGUI::Window& hint = window("Demo7/Window3/Message/Hint");
+    const float before = volume.getScrollPosition();
+
+    pad(olt::OLT_PAD_DPAD_DOWN);   // into the first window: Easy
+    pad(olt::OLT_PAD_DPAD_RIGHT);  // Normal
+    pad(olt::OLT_PAD_DPAD_RIGHT);  // Hard
+    pad(olt::OLT_PAD_A);
+    EXPECT_TRUE(selected("Demo7/Window1/Hard"));
+    EXPECT_FALSE(selected("Demo7/Window1/Normal"));
+    pad(olt::OLT_PAD_DPAD_DOWN);  // Vsync
+    pad(olt::OLT_PAD_DPAD_DOWN);  // Volume
+    pad(olt::OLT_PAD_DPAD_RIGHT);
+    pad(olt::OLT_PAD_DPAD_RIGHT);
+    pad(olt::OLT_PAD_DPAD_RIGHT);
+    EXPECT_FLOAT_EQ(volume.getScrollPosition(), before + 15.0f) << "three steps of 5";
+
+    pad(olt::OLT_PAD_RIGHTSHOULDER);  // the server window: its table
+    pad(olt::OLT_PAD_DPAD_UP);        // the combo box above it
+    pad(olt::OLT_PAD_A);
+    EXPECT_TRUE(combo().isDropDownListVisible());
+    for (int i = 0; i < 3; ++i) pad(olt::OLT_PAD_DPAD_DOWN);
+    pad(olt::OLT_PAD_A);
+    EXPECT_FALSE(combo().isDropDownListVisible());
+    EXPECT_EQ(combo().getText(), "Combobox Item 3");
+
+    pad(olt::OLT_PAD_RIGHTSHOULDER);  // the chat: its box, reached
+    EXPECT_FALSE(message.isActive());
+    pad(olt::OLT_PAD_A);
+    EXPECT_TRUE(message.isActive()) << "entered";
+    EXPECT_FALSE(hint.isVisible());
+    pad(olt::OLT_PAD_B);
+    EXPECT_FALSE(message.isActive()) << "left";
+    EXPECT_TRUE(hint.isVisible());
+    pad(olt::OLT_PAD_DPAD_RIGHT);  // Send
+    pad(olt::OLT_PAD_A);
+    EXPECT_EQ(sent, 1);
 }
 
 }  // namespace
