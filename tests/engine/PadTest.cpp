@@ -96,7 +96,13 @@ void pushButton(bool down) {
     push(e);
 }
 
-using Frames = std::vector<std::vector<std::string>>;
+// The frame's events without the pointer's place: in a real window the
+// server puts the pointer where it likes.
+std::vector<std::string> padEvents() {
+    std::vector<std::string> events = enginetest::frameEvents();
+    for (std::string& e : events) e = e.substr(0, e.find(" at "));
+    return events;
+}
 
 // Two controllers come and go while keys and clicks go on: each event keeps
 // its place, the first free number is given, a controller pulled out with
@@ -138,38 +144,38 @@ TEST_F(PadTest, ControllersAttachedAndRemovedMidRunKeepTheFramesOrder) {
          [&] { pads.emplace_back(); },
          [&] { pads[1].remove(); }},
         [] {
-            return State{enginetest::frameEvents(), Input_GetPadCount(),
+            return State{padEvents(), Input_GetPadCount(),
                          Input_IsPadButtonHeld(0, OLT_PAD_A), Input_IsPadButtonHeld(1, OLT_PAD_START),
                          Input_GetPadAxis(0, OLT_PAD_LEFTX)};
         });
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(seen.size(), 6u);
-    EXPECT_EQ(seen[0].events, (std::vector<std::string>{"KeyDown 30 at 0,0", "PadAttached 0 at 0,0",
-                                                        "Move at 3,4", "ButtonDown 0 at 3,4"}));
+    EXPECT_EQ(seen[0].events, (std::vector<std::string>{"KeyDown 30", "PadAttached 0",
+                                                        "Move", "ButtonDown 0"}));
     EXPECT_EQ(seen[0].count, 1);
     EXPECT_EQ(seen[1].events,
-              (std::vector<std::string>{"KeyUp 30 at 3,4", "PadDown 0 0 at 3,4", "ButtonUp 0 at 3,4",
-                                        "PadAxis 0 0 -1.000 at 3,4"}))
+              (std::vector<std::string>{"KeyUp 30", "PadDown 0 0", "ButtonUp 0",
+                                        "PadAxis 0 0 -1.000"}))
         << "a stick's moves in a row are one event";
     EXPECT_TRUE(seen[1].held0);
     EXPECT_EQ(seen[1].leftX0, -1.0f);
-    EXPECT_EQ(seen[2].events, (std::vector<std::string>{"PadAttached 1 at 3,4", "PadDown 0 12 at 3,4",
-                                                        "PadUp 0 12 at 3,4"}));
+    EXPECT_EQ(seen[2].events, (std::vector<std::string>{"PadAttached 1", "PadDown 0 12",
+                                                        "PadUp 0 12"}));
     EXPECT_EQ(seen[2].count, 2);
     // SDL centres and releases what a removed joystick held; the engine
     // releases what SDL does not.
     EXPECT_EQ(seen[3].events,
-              (std::vector<std::string>{"PadDown 1 6 at 3,4", "PadAxis 0 0 0.000 at 3,4",
-                                        "PadUp 0 0 at 3,4", "PadRemoved 0 at 3,4",
-                                        "KeyDown 48 at 3,4"}));
+              (std::vector<std::string>{"PadDown 1 6", "PadAxis 0 0 0.000",
+                                        "PadUp 0 0", "PadRemoved 0",
+                                        "KeyDown 48"}));
     EXPECT_EQ(seen[3].count, 1);
     EXPECT_FALSE(seen[3].held0);
     EXPECT_EQ(seen[3].leftX0, 0.0f);
     EXPECT_TRUE(seen[3].held1) << "the other controller keeps its number and its button";
-    EXPECT_EQ(seen[4].events, (std::vector<std::string>{"PadAttached 0 at 3,4"}))
+    EXPECT_EQ(seen[4].events, (std::vector<std::string>{"PadAttached 0"}))
         << "the lowest free number";
     EXPECT_EQ(seen[5].events,
-              (std::vector<std::string>{"PadUp 1 6 at 3,4", "PadRemoved 1 at 3,4"}));
+              (std::vector<std::string>{"PadUp 1 6", "PadRemoved 1"}));
     EXPECT_FALSE(seen[5].held1);
     EXPECT_EQ(seen[5].count, 1);
     EXPECT_FALSE(Input_IsPadAttached(1));
@@ -242,11 +248,11 @@ TEST_F(PadTest, FocusLossReleasesControllersAndUnmappedJoysticksAreNamed) {
              pads[0].button(SDL_CONTROLLER_BUTTON_B, false);  // its real release: nothing more
              pads.emplace_back(SDL_JOYSTICK_TYPE_UNKNOWN);
          }},
-        [] { return enginetest::frameEvents(); });
+        [] { return padEvents(); });
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[2], (std::vector<std::string>{"PadUp 0 1 at 0,0", "PadAxis 0 3 0.000 at 0,0",
-                                                 "FocusLost at 0,0"}));
+    EXPECT_EQ(seen[2], (std::vector<std::string>{"PadUp 0 1", "PadAxis 0 3 0.000",
+                                                 "FocusLost"}));
     EXPECT_EQ(seen[3], (std::vector<std::string>{}));
     EXPECT_EQ(said.rfind("orlith: joystick 'Test Stick' (", 0), 0u) << said;
     EXPECT_NE(said.find(") left out: no controller mapping (SDL_GAMECONTROLLERCONFIG can give one)\n"),
