@@ -168,7 +168,6 @@ bool CommandQueue::joinEarlier(const DrawState& state, const Span& vertices, flo
         }
         if (mayJoin(c, state, area)) {
             appendSpan(c, vertices);
-            reordered_ = reordered_ || i + 1 < commands_.size();
             return true;
         }
         if (overlaps(c, vertices)) {
@@ -217,9 +216,13 @@ void CommandQueue::appendSpan(Command& command, const Span& vertices) {
         last.y1 = std::max(last.y1, vertices.y1);
         return;
     }
+    // Not where the command's vertices end: past other commands' (it joined
+    // one before the last), or past a dropped scene's, which stay in place
+    // while anything kept lies after them.
     spans_.push_back(vertices);
     spans_[command.lastSpan].next = spans_.size() - 1;
     command.lastSpan = spans_.size() - 1;
+    reordered_ = true;
 }
 
 // Touching counts: a pixel centre on a shared edge may belong to either.

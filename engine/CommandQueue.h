@@ -176,8 +176,8 @@ private:
     std::vector<Command> commands_;
     std::vector<Command> kept_;  // what flushSurface leaves queued
     std::vector<Span> spans_;
-    // Set when a draw joined a command before the last: the vertices must
-    // be put in command order before they are sent.
+    // Set when a command's vertices lie in more than one run: they must be
+    // put together, in command order, before they are sent.
     bool reordered_ = false;
     std::unique_ptr<GpuVertex[]> staged_;
     std::size_t stagedCapacity_ = 0;

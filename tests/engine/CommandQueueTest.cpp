@@ -451,6 +451,8 @@ TEST_P(Repeats, AreNotSentWhenTheyWouldChangeNoPixel) {
 }
 
 const std::vector<Op> kWindowOfA{clear(A, kBlue), paint(A, 1, 3, kGreen), end(A), copy(W, 0, kWidth, A)};
+const std::vector<Op> kAroundB{clear(A, kBlue), paint(A, 1, 3, kGreen), paint(B, 0, 2, kRed),
+                               paint(A, 3, 4, kGreen), end(A), paint(B, 4, 5, kRed), copy(W, 0, kWidth, A)};
 const std::vector<Op> kEarlierSceneShown{clear(A, kGreen), end(A),           copy(W, 0, 2, A),
                                          clear(A, kRed),   paint(A, 3, 4, kBlue), end(A),
                                          copy(W, 2, kWidth, A)};
@@ -490,7 +492,10 @@ const std::vector<RepeatCase> kRepeatCases{
         // The window shows A as a scene that only cleared it left it, then A
         // is drawn again as the frame before drew it: that scene must not
         // take the clear the window already showed with it.
-        RepeatCase{"AnEarlierSceneShownBetween", kEarlierSceneShown, kEarlierSceneShown, false, 3}};
+        RepeatCase{"AnEarlierSceneShownBetween", kEarlierSceneShown, kEarlierSceneShown, false, 3},
+        // A's scene, dropped, leaves a hole in the vertices between B's two
+        // draws, which join: the second must still draw its own vertices.
+        RepeatCase{"ASceneAroundAnotherSurfacesDraws", kAroundB, kAroundB, false, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
     Queue, Repeats,

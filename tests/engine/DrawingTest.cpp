@@ -669,6 +669,35 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatCase{"TheTargetWritten", false, true, kRed, kBlack}),
     enginetest::CaseName());
 
+// A target's scene that repeats is dropped while another target's draws
+// queued in the middle of it stay; a later draw of that other target joins
+// them and must still draw its own vertices, not the dropped scene's.
+TEST_F(Drawing, ADroppedSceneLeavesTheDrawsAroundItTheirOwnVertices) {
+    oltTexture* other = Texture_CreateRenderTarget(16, 16, false, false);
+    ASSERT_NE(other, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(Graph_BeginScene(target_));
+        Graph_Clear(kBlack);
+        draw(quad(0, 0, 4, 4, kGreen));
+        ASSERT_TRUE(Graph_BeginScene(other));
+        Graph_Clear(kBlack);
+        draw(quad(0, 0, 4, 4, kRed));
+        ASSERT_TRUE(Graph_BeginScene(target_));  // the same target again, inside
+        draw(quad(12, 12, 16, 16, kBlue));
+        Graph_EndScene();
+        draw(quad(8, 0, 12, 4, kRed));  // joins the red quad above
+        Graph_EndScene();
+        Graph_EndScene();
+        const Pixels p = readTexture(other);
+        EXPECT_EQ(hex(p.at(9, 1)), hex(kRed)) << "round " << round;
+        EXPECT_EQ(hex(p.at(13, 13)), hex(kBlack)) << "round " << round;
+        const Pixels t = readTexture(target_);
+        EXPECT_EQ(hex(t.at(1, 1)), hex(kGreen)) << "round " << round;
+        EXPECT_EQ(hex(t.at(13, 13)), hex(kBlue)) << "round " << round;
+    }
+    other->release();
+}
+
 // ---- bilinear sampling skipped only where it would mix equal texels
 
 // Red values strictly between 0 and 255: pixels bilinear sampling mixed
