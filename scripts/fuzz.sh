@@ -19,7 +19,7 @@ for arg in "$@"; do
     *) seconds=$arg ;;
   esac
 done
-fuzzers=(image_decode texture_raw input_script resource_names utf8 markup_check)
+fuzzers=(image_decode texture_raw input_script resource_names utf8 markup_check queue_differential)
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -40,7 +40,7 @@ export SDL_VIDEODRIVER=offscreen
 
 run() {
   local name=$1 status=0 dict=()
-  mkdir -p "$build/corpus/$name" "$root/tests/fuzz/corpus/$name"
+  mkdir -p "$build/corpus/$name" "$root/tests/fuzz/corpus/$name" "$build/seeds/$name"
   [ -f "$root/tests/fuzz/$name.dict" ] && dict=(-dict="$root/tests/fuzz/$name.dict")
   # 4 KiB inputs reach every structure the formats have. A decode takes
   # about a second at most (the image fuzzer's pixel budget is 2048 x 2048),
