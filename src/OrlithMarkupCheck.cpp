@@ -120,7 +120,7 @@ private:
                 d_wordRun = 0;
                 continue;
             }
-            ++d_allText;
+            if (d_countText) ++d_allText;
             if (++d_wordRun > d_budgets.word) {
                 refuse(past(d_budgets.word, "bytes for one word", &OrlithMarkupCheck::Budgets::word));
                 return;
@@ -135,6 +135,12 @@ private:
         d_textRun = 0;
         d_wordRun = 0;
         d_deepest = std::max(d_deepest, d_depth);
+        if (d_depth == 1) {
+            d_root = element;
+            // Text that windows may draw; an imageset's, a scheme's and a
+            // font's names are not, and have budgets of their own.
+            d_countText = d_root != "Imageset" && d_root != "GUIScheme" && d_root != "Font";
+        }
         if (std::uint64_t{d_outer.depth} + d_depth > d_budgets.depth) {
             refuse(past(d_budgets.depth, "nested elements", &OrlithMarkupCheck::Budgets::depth));
             return;
@@ -150,11 +156,7 @@ private:
             words(at[1], length);
             d_wordRun = 0;
         }
-        if (!d_why.empty()) return;
-        if (d_depth == 1) {
-            d_root = element;
-            return;
-        }
+        if (!d_why.empty() || d_depth == 1) return;
         if (d_root == "GUILayout") layoutElement(element, attributes);
         else if (d_root == "Falagard") lookElement(element, attributes);
         else if (d_root == "Imageset") imageElement(element);
@@ -293,6 +295,7 @@ private:
     std::uint64_t d_textRun = 0;
     std::uint64_t d_wordRun = 0;
     std::uint64_t d_allText = 0;
+    bool d_countText = true;
     std::uint64_t d_windows = 0;
     std::uint32_t d_looks = 0;
     std::uint32_t d_images = 0;

@@ -49,7 +49,7 @@ public:
         std::uint32_t images = 16384;      // images in one imageset
         std::uint32_t text = 16384;        // bytes of one attribute value or text
         std::uint32_t word = 1024;         // bytes of one word (no white space) in them
-        std::uint32_t allText = 262144;    // bytes of every attribute value and text of one file
+        std::uint32_t allText = 262144;    // bytes of every attribute value and text of a layout or looknfeel
     };
 
     // Where a file is read: inside the files being read when it was asked

@@ -97,6 +97,11 @@ String oneLine(const String& message) {
     return String(line.c_str());
 }
 
+// Why a file that memory cannot hold is not read.
+String tooLarge(std::size_t size) {
+    return "could not be loaded: out of memory for its " + std::to_string(size / (1024 * 1024)) + " MiB";
+}
+
 // A budget's setting: a whole number from 1 to 2147483647, or 0 when unset.
 std::uint32_t budgetSetting(const char* name) {
     const char* value = std::getenv(name);
@@ -164,7 +169,11 @@ void OrlithResourceProvider::loadRawDataContainer(const String& filename,
                 outer.depth += open.depth;
                 outer.windows += open.windows;
             }
-        checked = d_check.check(filename.c_str(), bytes, file.size(), outer);
+        try {
+            checked = d_check.check(filename.c_str(), bytes, file.size(), outer);
+        } catch (const std::bad_alloc&) {
+            checked.why = tooLarge(file.size()).c_str();
+        }
         if (!checked.why.empty()) {
             d_open.push_back(Open{filename, checked.why, false, 0, 0, &output, nullptr});
             return;
@@ -176,7 +185,12 @@ void OrlithResourceProvider::loadRawDataContainer(const String& filename,
     uint8* copy = nullptr;
     if (file.size() > 0) {
         // CEGUI's own allocation, which RawDataContainer::release frees.
-        copy = CEGUI_NEW_ARRAY_PT(uint8, file.size(), RawDataContainer);
+        try {
+            copy = CEGUI_NEW_ARRAY_PT(uint8, file.size(), RawDataContainer);
+        } catch (const std::bad_alloc&) {
+            d_open.push_back(Open{filename, tooLarge(file.size()), false, 0, 0, &output, nullptr});
+            return;
+        }
         std::memcpy(copy, file.data(), file.size());
     }
     output.setData(copy);

@@ -78,6 +78,9 @@ TEST(MarkupCheckTest, EachBudgetRefusesOnePastIt) {
         {"a word of entities", layout("<P>" + repeat("&#x78;", at.word + 1) + "</P>"), "for one word"},
         {"the file's text", layout(repeat("<P a=\"" + repeat("word ", 2000) + "\"/>", 40)),
          "is past the budget of 262144 bytes of text in one file (ORLITH_MARKUP_ALL_TEXT)"},
+        // Names an imageset's images have are counted by the images budget.
+        {"images with long names",
+         "<Imageset name=\"I\">" + repeat("<Image name=\"" + std::string(40, 'n') + "\"/>", at.images) + "</Imageset>", ""},
         {"indentation is no text", layout(repeat("<A/>\n        ", 30000)), ""},
         {"an entity of windows",
          "<!DOCTYPE GUILayout [<!ENTITY w \"" + repeat("<Window type='DefaultWindow'/>", 40) +
