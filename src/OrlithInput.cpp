@@ -3,6 +3,7 @@
 // of what the GUI took.
 #include "OrlithInput.h"
 
+#include "OrlithClipboardProvider.h"
 #include "OrlithPadInput.h"
 #include "Utf8Decoder.h"
 #include "WholePixels.h"
@@ -127,53 +128,134 @@ MultiLineEditbox* activeMultiLineEditbox(GUIContext& gui) {
     return box && box->hasInputFocus() ? box : nullptr;
 }
 
-// Text for a single-line edit box: a line break (CR, LF or CR LF, and
-// Unicode's separators) or a tab becomes a space, other control characters
-// go. A paste can then never post a line that looks like someone else's.
+// What a single-line edit box never takes as typed text.
 bool isLineBreakOrTab(String::value_type c) {
     return c == '\r' || c == '\n' || c == '\t' || c == 0x2028 || c == 0x2029;
 }
 bool isControl(String::value_type c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
 
-String oneLine(const String& text) {
-    String line;
-    for (String::size_type i = 0; i < text.length(); ++i) {
-        const String::value_type c = text[i];
-        if (c == '\r' && i + 1 < text.length() && text[i + 1] == '\n') continue;
-        if (isLineBreakOrTab(c))
-            line += ' ';
-        else if (!isControl(c))
-            line += c;
+// What a paste may cost: the text it reads of the clipboard at all, in
+// bytes of UTF-8 (the header documents it).
+constexpr size_t pasteReadCap = 1u << 20;
+
+// The code points of a paste, one at a time: from the system's UTF-8 as
+// far as the cap (ill-formed bytes become U+FFFD, as the clipboard provider
+// makes them), or from text CEGUI's clipboard holds.
+class PasteSource {
+public:
+    explicit PasteSource(const char* utf8) : utf8_(utf8 ? utf8 : "") {}
+    explicit PasteSource(const String& text) : text_(&text) {}
+    bool next(String::value_type& c) {
+        if (text_) {
+            if (at_ >= text_->length()) return false;
+            c = (*text_)[at_++];
+            return true;
+        }
+        char32_t codePoint = 0;
+        const size_t length = at_ < pasteReadCap ? decodeUtf8(utf8_ + at_, codePoint) : 0;
+        if (length == 0 || at_ + length > pasteReadCap) return false;
+        at_ += length;
+        c = codePoint != 0 ? static_cast<String::value_type>(codePoint) : 0xFFFD;
+        return true;
     }
-    return line;
+    // The next code point, without taking it.
+    bool peek(String::value_type& c) {
+        const size_t at = at_;
+        const bool more = next(c);
+        at_ = at;
+        return more;
+    }
+
+private:
+    const char* utf8_ = nullptr;
+    const String* text_ = nullptr;
+    size_t at_ = 0;
+};
+
+// What a paste puts into a box, held to the rules typing is held to, in one
+// pass that ends when `room` characters are in: characters the box's font
+// cannot draw go, as typed ones do; in a single-line box a line break (CR,
+// LF or CR LF, Unicode's separators) or a tab becomes a space, so a paste
+// can never post a line that looks like someone else's, line breaks at the
+// end go, and other control characters go too; a multi-line box keeps its
+// line breaks (as LF) and tabs.
+String pastable(PasteSource source, size_t room, bool oneLine, const Font* font) {
+    String out;
+    out.reserve(std::min(room, pasteReadCap));
+    size_t breaks = 0;  // line breaks not yet written: none at the end
+    String::value_type c = 0;
+    while (out.length() < room && source.next(c)) {
+        if (c == '\r') {
+            String::value_type after = 0;
+            if (source.peek(after) && after == '\n') source.next(after);
+            c = '\n';
+        }
+        const bool lineBreak = c == '\n' || c == 0x2028 || c == 0x2029;
+        if (oneLine && lineBreak) {
+            ++breaks;
+            continue;
+        }
+        if (lineBreak) c = '\n';
+        else if (oneLine && c == '\t') c = ' ';
+        else if (isControl(c) && c != '\t') continue;
+        else if (font && !font->isCodepointAvailable(c)) continue;
+        for (; breaks > 0 && out.length() < room; --breaks) out += ' ';
+        if (out.length() < room) out += c;
+    }
+    return out;
 }
 
-String fromUtf8(const char* text) {
-    String decoded;
-    char32_t codePoint = 0;
-    while (const std::size_t length = decodeUtf8(text, codePoint)) {
-        if (codePoint != 0) decoded += static_cast<String::value_type>(codePoint);
-        text += length;
-    }
-    return decoded;
+// How many characters the box takes in place of its selection.
+template <typename Box>
+size_t roomIn(const Box& box) {
+    const size_t kept = box.getText().length() - box.getSelectionLength();
+    return box.getMaxTextLength() > kept ? box.getMaxTextLength() - kept : 0;
 }
 
 // Pastes through the window's own paste, so that CEGUI's rules hold (read
-// only, maximum length, validation, the selection replaced), from a
-// clipboard of our own that holds just this text.
+// only, validation, the selection replaced), from a clipboard of our own
+// that holds just this text.
 bool pasteInto(Window& window, const String& text) {
     Clipboard clipboard;
     clipboard.setText(text);
     return window.performPaste(clipboard);
 }
 
-// What a paste request gives the keyboard's target: one line for a
-// single-line edit box.
+// Text from the system into an edit box of either kind, cut to what the box
+// can hold before any other work on it. A box with no room, or with nothing
+// to paste, takes nothing (the paste is refused, as a full field does).
+bool pasteText(Window& target, PasteSource source) {
+    if (auto* box = dynamic_cast<Editbox*>(&target)) {
+        if (box->isReadOnly()) return false;
+        const String text = pastable(source, roomIn(*box), true, box->getFont());
+        return !text.empty() && pasteInto(*box, text);
+    }
+    if (auto* box = dynamic_cast<MultiLineEditbox*>(&target)) {
+        if (box->isReadOnly()) return false;
+        // CEGUI's own paste keeps one character more free than its typing.
+        const size_t room = roomIn(*box);
+        const String text = pastable(source, room > 0 ? room - 1 : 0, false, box->getFont());
+        return !text.empty() && pasteInto(*box, text);
+    }
+    return false;
+}
+
+// What a paste request gives the keyboard's target: an edit box reads the
+// system clipboard itself, only as far as it has room, when the clipboard
+// provider is this module's (else, and when the system has no text, CEGUI's
+// clipboard, which holds what the system refused); other windows get
+// CEGUI's paste.
 bool paste(GUIContext& gui) {
     Window* target = keyboardTarget(gui);
-    if (target && dynamic_cast<Editbox*>(target))
-        return pasteInto(*target, oneLine(System::getSingleton().getClipboard()->getText()));
-    return gui.injectPasteRequest();
+    if (!target || (!dynamic_cast<Editbox*>(target) && !dynamic_cast<MultiLineEditbox*>(target)))
+        return gui.injectPasteRequest();
+    Clipboard& clipboard = *System::getSingleton().getClipboard();
+    if (dynamic_cast<OrlithClipboardProvider*>(clipboard.getNativeProvider())) {
+        const char* system = olt::Clipboard_GetText();
+        if (system && system[0] != '\0') return pasteText(*target, PasteSource(system));
+    }
+    const String& held = clipboard.getText();
+    return pasteText(*target, PasteSource(held));
 }
 
 // A word to delete beside the caret, selected, so that the key the bridge
@@ -637,17 +719,15 @@ bool OrlithInput::pressButton(const olt::oltEvent& e) {
         // clicked, through the box's own paste.
         const Vector2f at(e.x, e.y);
         under->activate();
-        String text = fromUtf8(olt::Clipboard_GetPrimaryText());
         const size_t caret = box ? caretIndexAt(*box, at) : caretIndexAt(*lines, at);
         if (box) {
             box->setCaretIndex(caret);
             box->setSelection(caret, caret);
-            text = oneLine(text);
         } else {
             lines->setCaretIndex(caret);
             lines->setSelection(caret, caret);
         }
-        if (!text.empty()) pasteInto(*under, text);
+        pasteText(*under, PasteSource(olt::Clipboard_GetPrimaryText()));
         return true;
     }
     return over;

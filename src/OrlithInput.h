@@ -12,9 +12,15 @@
 //      entered, and while a drag takes it beyond the window's edges), the
 //      releases that focus loss makes.
 //  [x] Ctrl+C, X, V (also Ctrl+Insert, Shift+Delete, Shift+Insert) as
-//      CEGUI's copy, cut and paste; pasted text becomes one line in a
-//      single-line edit box (line breaks and tabs become spaces, other
-//      control characters are dropped).
+//      CEGUI's copy, cut and paste. A paste into an edit box is held to what
+//      typing is held to: cut to the box's maximum length (as desktop
+//      fields with a limit cut it; a full box takes nothing), refused whole
+//      when the result breaks the box's validation string, without the
+//      characters the box's font cannot draw; in a single-line box it
+//      becomes one line (line breaks and tabs become spaces, line breaks at
+//      the end and other control characters go). It costs what the box can
+//      take: the clipboard is read once, only until the box is full, and
+//      never past its first MiB of UTF-8 (the rest is not pasted).
 //  [x] What players expect of a text field that CEGUI 0.8's edit boxes do not
 //      do: Ctrl+A selects all; Ctrl+BackSpace and Ctrl+Delete delete a word;
 //      Escape leaves the edit box; a middle click pastes the primary selection

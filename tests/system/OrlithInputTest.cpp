@@ -315,6 +315,109 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"plain", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"}),
     [](const ::testing::TestParamInfo<PasteCase>& param) { return std::string(param.param.name); });
 
+struct RuleCase {
+    const char* name;
+    bool multiLine;          // into the notes, else the chat box
+    bool middleClick;        // the primary selection, else Ctrl+V
+    std::string before;      // the box's text, the caret at its end
+    size_t maxLength;        // 0: CEGUI's default
+    std::string validation;  // "": CEGUI's default
+    std::string clipboard;
+    std::string after;       // the box's text then
+};
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+class PasteRules : public InputBridgeTest, public ::testing::WithParamInterface<RuleCase> {};
+
+// A validator that takes digits only ("[0-9]*"): this CEGUI is built
+// without a regular expression library of its own.
+class DigitsOnly : public CEGUI::RegexMatcher {
+public:
+    void setRegexString(const CEGUI::String& regex) override { regex_ = regex; }
+    const CEGUI::String& getRegexString() const override { return regex_; }
+    MatchState getMatchStateOfString(const CEGUI::String& str) const override {
+        for (size_t i = 0; i < str.length(); ++i)
+            if (str[i] < '0' || str[i] > '9') return MS_INVALID;
+        return MS_VALID;
+    }
+
+private:
+    CEGUI::String regex_;
+};
+
+// A paste is held to what typing is held to. Past the box's length it is
+// cut to what fits (as a desktop field with a limit cuts it); a full box and
+// a paste that would break the box's validation string are refused whole;
+// characters the font cannot draw are dropped; a single-line box drops line
+// breaks at the end. Clipboards far above any box's length cost what the
+// box can take: the text is read only as far as the box has room, and never
+// past the first MiB.
+TEST_P(PasteRules, AsTypingIs) {
+    const RuleCase& c = GetParam();
+    CEGUI::Window& box = c.multiLine ? static_cast<CEGUI::Window&>(*notes) : *chat;
+    if (c.maxLength) box.setProperty("MaxTextLength", std::to_string(c.maxLength));
+    DigitsOnly digits;
+    if (!c.validation.empty()) {
+        chat->setValidator(&digits);
+        chat->setValidationString(c.validation);
+    }
+    box.activate();
+    box.setText(c.before);
+    if (c.multiLine) notes->setCaretIndex(notes->getText().length() - 1);
+    else focus(*chat, c.before, chat->getText().length());
+    if (c.middleClick) {
+        engine.primary = c.clipboard;
+        const CEGUI::Rectf r = box.getUnclippedOuterRect().get();
+        play(clickAt(r.right() - 20, r.bottom() - 12, 2));  // past the text's end
+    } else {
+        engine.clipboard = c.clipboard;
+        play(keys("ctrl+v"));
+    }
+    std::string text = box.getText().c_str();
+    if (c.multiLine) text.pop_back();  // the box's own final line break
+    if (text.size() < 300) EXPECT_EQ(text, c.after);
+    else EXPECT_EQ(text.size(), c.after.size()) << "of " << c.clipboard.size() << " bytes";
+    chat->setValidator(nullptr);
+}
+
+const std::string megabyte(1u << 20, 'x');
+const std::string controls(1u << 20, '\x01');
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PasteRules,
+    ::testing::Values(
+        RuleCase{"cut_at_the_max_length", false, false, std::string(150, 'a'), 200, "",
+                 std::string(100, 'b'), std::string(150, 'a') + std::string(50, 'b')},
+        RuleCase{"cut_with_a_middle_click", false, true, "", 50, "", std::string(100, 'b'),
+                 std::string(50, 'b')},
+        RuleCase{"a_full_box_refuses", false, false, std::string(200, 'a'), 200, "", "b",
+                 std::string(200, 'a')},
+        RuleCase{"validation_refuses_the_paste", false, false, "12", 0, "[0-9]*", "3a4", "12"},
+        RuleCase{"validation_takes_a_valid_one", false, false, "12", 0, "[0-9]*", "34", "1234"},
+        RuleCase{"undrawable_characters_dropped", false, false, "", 0, "",
+                 "a\xE4\xB8\xAD" "b\xEE\x80\x80" "c", "abc"},
+        RuleCase{"undrawable_in_a_multi_line_box", true, false, "", 0, "", "a\xE4\xB8\xAD" "b",
+                 "ab"},
+        RuleCase{"trailing_line_breaks_dropped", false, false, "", 0, "", "gg\r\n\n", "gg"},
+        RuleCase{"inner_line_breaks_are_spaces", false, false, "", 0, "", "a\n\nb\n", "a  b"},
+        RuleCase{"a_multi_line_box_keeps_its_breaks", true, false, "", 0, "", "a\r\nb\n",
+                 "a\nb\n"},
+        // Its length counts its own final line break, and CEGUI's paste
+        // keeps one more character free.
+        RuleCase{"a_multi_line_box_is_cut_too", true, false, "", 11, "", "0123456789abc",
+                 "012345678"},
+        RuleCase{"a_megabyte_into_the_chat", false, false, "", 200, "", megabyte,
+                 std::string(200, 'x')},
+        RuleCase{"eight_megabytes_with_a_middle_click", false, true, "", 200, "",
+                 megabyte + megabyte + megabyte + megabyte + megabyte + megabyte + megabyte +
+                     megabyte,
+                 std::string(200, 'x')},
+        // Text past the first MiB is never read: "late" is only pasted when
+        // it begins inside it.
+        RuleCase{"read_up_to_the_cap", false, false, "", 0, "", controls.substr(8) + "late",
+                 "late"},
+        RuleCase{"nothing_read_past_the_cap", false, false, "", 0, "", controls + "late", ""}),
+    [](const ::testing::TestParamInfo<RuleCase>& param) { return std::string(param.param.name); });
+
 // A multi-line box keeps the lines it is given; typed control characters
 // never reach a single-line box.
 TEST_F(InputBridgeTest, AMultiLineBoxKeepsPastedLinesAndTypedControlsAreDropped) {
