@@ -16,7 +16,7 @@ work=$root/out/bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DORLITH_BUILD_TESTS=ON -DORLITH_BUILD_BENCH=ON -DORLITH_BUILD_DEMO=ON >/dev/null
 cmake --build "$build" --target orlith-bench-compare orlith-frame-bench orlith_bench_module \
-  orlith_bench_batches -j "$(nproc)"
+  orlith_bench_batches orlith_bench_input -j "$(nproc)"
 
 mkdir -p "$work"
 cd "$work"
