@@ -87,9 +87,9 @@ int main() {
     close(fd);
     {
         std::ofstream out(script);
-        for (int n = framesApart; pasteIn(n); n += framesApart) {
+        for (int n = framesApart; const Paste* paste = pasteIn(n); n += framesApart) {
             out << "frame " << n << "\nmove 400 66\n";
-            if (pasteIn(n)->middleClick)
+            if (paste->middleClick)
                 out << "down middle\nup middle\n";
             else
                 out << "keydown 0x1D\nkeydown 0x2F\nkeyup 0x2F\nkeyup 0x1D\n";

@@ -19,13 +19,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The whole file; through rdbuf, as GCC's -O3 flags istreambuf_iterator's
+// inlined buffer pointers as possibly null.
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // Sets (null: unsets) an environment variable until destroyed.
 class Env {
@@ -120,8 +129,7 @@ TEST_P(LogFileLocation, GoesWhereItCanBeWritten) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     CEGUI::Exception::setStdErrEnabled(true);
-    std::ifstream kept(box.path("file"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
+    EXPECT_EQ(fileText(box.path("file")),
               "a file, where a directory would have to be\n")
         << "what a link or another name leads to is never written";
 
@@ -236,8 +244,7 @@ TEST(OrlithLoggerTest, WritesToTheFileItOpenedWhateverTheNameBecomes) {
         fs::create_symlink(box.path("file"), box.path("game.log"));
         logger.logEvent("after the swap", CEGUI::Warnings);
     }
-    std::ifstream moved(box.path("moved.log"));
-    const std::string text(std::istreambuf_iterator<char>(moved), {});
+    const std::string text = fileText(box.path("moved.log"));
     EXPECT_EQ(text.find("the last run's log"), std::string::npos) << "emptied, as DefaultLogger does";
     EXPECT_NE(text.find(" (Error)\tbefore the file\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" (Warn)\tafter the swap\n"), std::string::npos) << text;
