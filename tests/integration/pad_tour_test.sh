@@ -5,7 +5,8 @@
 # same frames without input must show the Hard radio button chosen, the
 # volume's thumb moved, the combo box showing its pick, the focus ring on
 # Send, and the chat box as it was (entered and left again: no caret, the
-# hint back). Nothing but the screenshot's line may reach stderr.
+# hint back). Nothing but the screenshot's line may reach stderr. With
+# PAD_TOUR_WINDOW=1 (under with-xvfb.sh) both runs are in a real window.
 set -euo pipefail
 [ $# -eq 4 ] || { echo "usage: pad_tour_test.sh DEMO PROBE IMAGE_DIFF WORKDIR" >&2; exit 2; }
 demo=$1 probe=$2 image_diff=$3 workdir=$4
@@ -18,10 +19,15 @@ rm -f ./*.png ./*.log
 "$probe" --datafiles "$datafiles" >probe.txt || { echo "orlith-scene-probe failed" >&2; exit 1; }
 rect() { awk -v n="$1" '$1 == n { printf "%d %d %d %d", $2, $3, $4 - $2, $5 - $3 }' probe.txt; }
 
+where=(-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen)
+if [ "${PAD_TOUR_WINDOW:-}" = 1 ]; then
+  [ -n "${DISPLAY:-}" ] || { echo "pad_tour_test.sh: PAD_TOUR_WINDOW=1 needs an X display" >&2; exit 2; }
+  where=(-u SDL_VIDEODRIVER)
+fi
 run() {  # name, then the environment's extra settings
   local name=$1
   shift
-  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=60 \
+  env "${where[@]}" ORLITH_FRAMES=60 \
     ORLITH_SCREENSHOT="$PWD/$name.png" "$@" "$demo" >/dev/null 2>"$name.log" \
     || { echo "the demo failed ($name):" >&2; cat "$name.log" >&2; exit 1; }
 }
