@@ -1,6 +1,8 @@
 // ResourceStore.cpp - directory search and whole-file reads.
 #include "ResourceStore.h"
 
+#include "Printable.h"
+
 #include <SDL.h>
 
 #include <fcntl.h>
@@ -29,6 +31,19 @@ void ResourceStore::addPath(const char* directory) {
     }
     directories_.push_back(path);
 }
+
+namespace {
+
+const char* kindOf(mode_t mode) {
+    return S_ISFIFO(mode)   ? "a FIFO"
+           : S_ISDIR(mode)  ? "a directory"
+           : S_ISCHR(mode)  ? "a character device"
+           : S_ISBLK(mode)  ? "a block device"
+           : S_ISSOCK(mode) ? "a socket"
+                            : "something";
+}
+
+}  // namespace
 
 bool ResourceStore::isSafeName(const char* name) {
     if (name == nullptr || name[0] == '\0' || name[0] == '/') {
@@ -76,6 +91,7 @@ std::string ResourceStore::find(const char* name, std::string& why) const {
         why = "is not a name inside the resource directories";
         return std::string();
     }
+    std::string special;  // the first name that is something else than a file
     for (const std::string& directory : directories_) {
         std::string path = directory + name;
         struct stat info {};
@@ -83,7 +99,13 @@ std::string ResourceStore::find(const char* name, std::string& why) const {
             if (S_ISREG(info.st_mode)) {
                 return path;
             }
-            continue;  // a directory or a device of that name: not a data file
+            // A directory or a device of that name is not a data file; a
+            // later directory may still hold one.
+            if (special.empty()) {
+                special = std::string("is ") + kindOf(info.st_mode) + ", not a regular file (" +
+                          printable(path, 300) + ")";
+            }
+            continue;
         }
         // Missing here is the search going on; anything else is this file's fault.
         if (errno != ENOENT && errno != ENOTDIR) {
@@ -91,7 +113,7 @@ std::string ResourceStore::find(const char* name, std::string& why) const {
             return std::string();
         }
     }
-    why = "not found (" + searched() + ")";
+    why = !special.empty() ? special : "not found (" + searched() + ")";
     return std::string();
 }
 

@@ -32,10 +32,12 @@ public:
 
     // Names come from data files: they may not leave the directories.
     static bool isSafeName(const char* name);
+    // The path of the first regular file of the name, or "" with why: "not
+    // found (searched ...)", or, when the name is only something else, what
+    // ("is a FIFO, not a regular file (PATH)").
+    std::string find(const char* name, std::string& why) const;
 
 private:
-    // The path of the first regular file of the name, or "" with why.
-    std::string find(const char* name, std::string& why) const;
 
     std::vector<std::string> directories_;
 };

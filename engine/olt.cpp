@@ -579,8 +579,11 @@ oltTexture* Texture_LoadFile(const char* name) {
             loadError = "the engine is not initiated";
         } else if (name == nullptr || !ResourceStore::isSafeName(name)) {
             loadError = shown + " is not a name inside the resource directories";
-        } else if (!e->resources().exists(name)) {
-            loadError = "no resource directory holds " + shown + " (" + e->resources().searched() + ")";
+        } else if (std::string missing; e->resources().find(name, missing).empty()) {
+            // A FIFO or a directory of that name is said as such.
+            loadError = missing.rfind("not found", 0) == 0
+                            ? "no resource directory holds " + shown + " (" + e->resources().searched() + ")"
+                            : shown + " " + missing;
         } else {
             std::uint32_t size = 0;
             std::string why;

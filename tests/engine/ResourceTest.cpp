@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -143,6 +144,27 @@ TEST_F(Resources, AFileOverTheSizeCapIsRefusedUnread) {
     System_SetState(OLT_INT_DATA_FILE_MB, 64);
     EXPECT_EQ(loadError("sparse.bin").rfind("is 5.0 GiB, more than the cap", 0), 0u)
         << loadError("sparse.bin");
+}
+
+// A FIFO, a directory or a device of the name was "not found", which sent
+// the player looking in the wrong place. It is said as what it is; a file
+// of the name in a later directory still wins.
+TEST_F(Resources, SpecialFilesAreNamedAsWhatTheyAre) {
+    ASSERT_EQ(mkfifo((second_.path() + "fifo.txt").c_str(), 0644), 0);
+    std::filesystem::create_directory(second_.path() + "dir.txt");
+    std::filesystem::create_symlink("/dev/null", second_.path() + "device.txt");
+    std::filesystem::create_directory(first_.path() + "only-second.txt");
+    struct Case {
+        const char* name;
+        std::string said;
+    };
+    for (const Case& c : {Case{"fifo.txt", "is a FIFO, not a regular file (" + second_.path() + "fifo.txt)"},
+                          Case{"dir.txt", "is a directory, not a regular file (" + second_.path() + "dir.txt)"},
+                          Case{"device.txt",
+                               "is a character device, not a regular file (" + second_.path() + "device.txt)"},
+                          Case{"only-second.txt", "<loaded>"}}) {
+        EXPECT_EQ(loadError(c.name), c.said);
+    }
 }
 
 // A file that could not be opened for want of descriptors was reported as

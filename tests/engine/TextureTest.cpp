@@ -477,6 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFileCase{"LeavesTheDirectories", "../ship.png", nullptr,
                      "'../ship.png' is not a name inside the resource directories"},
         LoadFileCase{"Null", nullptr, nullptr, "a null name is not a name inside the resource directories"},
+        LoadFileCase{"ADirectory", ".", nullptr, "'.' is a directory, not a regular file (DIR.)"},
         LoadFileCase{"NotAnImage", "bad.png", "words, not pixels",
                      "'bad.png': "}),
     enginetest::CaseName());

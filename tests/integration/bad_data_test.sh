@@ -42,7 +42,10 @@ fi
 #   signal/NAME/SECONDS (sent that long after the start), fifo (the
 #   screenshot is a FIFO), mkfifo/PATH (a FIFO at PATH in the run's
 #   directory), symlink/PATH (a link there to outside.txt, which must stay
-#   untouched). "-" as the file: nothing is damaged. The user's state
+#   untouched), mkdir/PATH, devnull/PATH (a link there to /dev/null). A
+#   sanitizer build told that one allocation may not pass 1500 MB says so
+#   in a file of its own (asan.*), as its allocator would otherwise
+#   warn on stderr. "-" as the file: nothing is damaged. The user's state
 #   directory is state/ in the run's directory.
 #   markup/KIND/COUNT writes markup into the file: nested, siblings or
 #   frames (COUNT windows in the demo's layout, nested, side by side, or
@@ -137,6 +140,10 @@ log-a-fifo                 | - | mkfifo/CEGUI.log | warns/(it is a FIFO, not a r
 log-a-symlink              | - | symlink/CEGUI.log | warns/(it is a symbolic link, which is not followed)
 log-fifos-here-and-in-state| - | mkfifo/CEGUI.log+mkfifo/state/orlith/CEGUI.log | CEGUI.log+nor can
 resize-to-16384            | layouts/big.input | lines/1/resize 16384 16384+env/ORLITH_INPUT=datafiles/layouts/big.input | warns/resize refused: a screen of 16384 x 16384
+layout-a-fifo              | layouts/Demo7Windows.layout | missing+mkfifo/datafiles/layouts/Demo7Windows.layout | Demo7Windows.layout+is a FIFO, not a regular file
+layout-a-directory         | layouts/Demo7Windows.layout | missing+mkdir/datafiles/layouts/Demo7Windows.layout | Demo7Windows.layout+is a directory, not a regular file
+layout-a-device            | layouts/Demo7Windows.layout | missing+devnull/datafiles/layouts/Demo7Windows.layout | Demo7Windows.layout+is a character device, not a regular file
+layout-of-2000-mib-raised-cap| layouts/Demo7Windows.layout | sparse/2000M+env/ORLITH_DATA_FILE_MB=4095+env/ASAN_OPTIONS=abort_on_error=1:hard_rss_limit_mb=4000:max_allocation_size_mb=1500:allocator_may_return_null=1:log_path=asan | Demo7Windows.layout+does not fit in memory
 resize-to-16384-with-a-shot| layouts/big.input | lines/1/resize 16384 16384+env/ORLITH_INPUT=datafiles/layouts/big.input+env/ORLITH_SCREENSHOT=shot.png | warns/the screenshot's copy
 look-inherits-itself       | looknfeel/TaharezLook.looknfeel | replace/<WidgetLook name="TaharezLook\/Label">/<WidgetLook name="TaharezLook\/Label" inherits="TaharezLook\/Label"> | TaharezLook.looknfeel+look 'TaharezLook/Label' inherits 'TaharezLook/Label'
 look-inherits-itself-in-utf-16| looknfeel/TaharezLook.looknfeel | replace/<WidgetLook name="TaharezLook\/Label">/<WidgetLook name="TaharezLook\/Label" inherits="TaharezLook\/Label">+utf16 | TaharezLook.looknfeel+look 'TaharezLook/Label' inherits 'TaharezLook/Label'
@@ -296,6 +303,8 @@ run_case() {
       fifo) mkfifo "$dir/shot.png"; settings+=(ORLITH_SCREENSHOT=shot.png) ;;
       mkfifo/*) mkdir -p "$(dirname "$dir/${part#mkfifo/}")"; mkfifo "$dir/${part#mkfifo/}" ;;
       symlink/*) echo untouched >"$dir/outside.txt"; ln -s outside.txt "$dir/${part#symlink/}" ;;
+      mkdir/*) mkdir -p "$dir/${part#mkdir/}" ;;
+      devnull/*) ln -s /dev/null "$dir/${part#devnull/}" ;;
       *) damage "$dir/datafiles/$file" "$part" || { echo "SETUP" >"$dir/result"; return; } ;;
     esac
   done
