@@ -38,16 +38,16 @@ public:
     // Defaults: CEGUI's own sample skins and layouts stay far inside each
     // (at most 11 deep, 204 windows, 44 looks, 243 images, 609 bytes of
     // text, words of 59 bytes, 47,537 bytes of text in one file), and each
-    // keeps CEGUI's work on one file around a second at most: a window
-    // costs up to 4 ms (a frame window, with its texture), a byte of text
-    // drawn 3 us, and wrapping a word grows with its length squared.
+    // keeps CEGUI's work on one file under about a second: a window costs
+    // up to 3 ms (a frame window, with its texture), and wrapping a text or
+    // a word grows with its length squared (11 ms for a text of 4 KiB).
     struct Budgets {
         std::uint32_t depth = 64;          // nested elements
         std::uint32_t imports = 16;        // nested layout imports
         std::uint32_t windows = 1024;      // windows one layout makes
         std::uint32_t looks = 1024;        // looks in one looknfeel file
         std::uint32_t images = 16384;      // images in one imageset
-        std::uint32_t text = 16384;        // bytes of one attribute value or text
+        std::uint32_t text = 4096;         // bytes of one attribute value or text
         std::uint32_t word = 1024;         // bytes of one word (no white space) in them
         std::uint32_t allText = 262144;    // bytes of every attribute value and text of a layout or looknfeel
     };
