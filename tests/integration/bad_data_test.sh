@@ -50,7 +50,8 @@ fi
 #   markup/KIND/COUNT writes markup into the file: nested, siblings or
 #   frames (COUNT windows in the demo's layout, nested, side by side, or
 #   frame windows of 400 x 300), word (a window text of one word of
-#   COUNT bytes), type (a window type of COUNT bytes), imports (a chain of
+#   COUNT bytes), texts (COUNT windows of a wrapped text of 4 KiB), type
+#   (a window type of COUNT bytes), imports (a chain of
 #   COUNT layouts beside it, each importing the next), operatordim (COUNT
 #   nested OperatorDims in a new look), images (COUNT images in the
 #   imageset); utf16 writes the file in UTF-16, with a byte order mark;
@@ -162,6 +163,7 @@ scheme-is-its-own-looknfeel| schemes/TaharezLook.scheme | replace/TaharezLook.lo
 window-type-of-20-mb       | layouts/Demo7Windows.layout | markup/type/20000000+env/ORLITH_MARKUP_TEXT=2147483647+env/ORLITH_MARKUP_WORD=2147483647+env/ORLITH_MARKUP_ALL_TEXT=2147483647 | Demo7Windows.layout+more bytes cut)
 frames-use-the-texture-budget| layouts/Demo7Windows.layout | markup/frames/2000+env/ORLITH_MARKUP_WINDOWS=100000 | status/1/'DejaVuSans-10_auto_glyph_images_32': a texture of 256 x 256 (0 MiB) would take the textures to 1024 MiB, past their budget of 1024 MiB (OLT_INT_TEXTURE_MEMORY_MB, ORLITH_TEXTURE_MEMORY_MB); a window's render texture of
 largest-layout-allowed     | layouts/Demo7Windows.layout | markup/frames/317 | runs
+largest-text-allowed       | layouts/Demo7Windows.layout | markup/texts/60 | runs
 sigterm-during-the-largest-layout| layouts/Demo7Windows.layout | markup/frames/317+env/ORLITH_FRAMES=1000000+signal/TERM/0.5 | status/143/SIGTERM
 TABLE
 )
@@ -223,6 +225,11 @@ damage() {
         } elsif ($kind eq "word") {
           $add = q{<Window type="TaharezLook/StaticText" name="Word"><Property name="Text" value="}
             . "w" x $n . q{" /></Window>};
+        } elsif ($kind eq "texts") {
+          my $text = join " ", map { sprintf "word%03d", $_ } 1 .. 499;
+          $add = join "", map { qq{<Window type="TaharezLook/StaticText" name="Text$_">}
+            . q{<Property name="HorzFormatting" value="WordWrapLeftAligned" />}
+            . qq{<Property name="Text" value="$text" /></Window>} } 1 .. $n;
         } elsif ($kind eq "type") {
           $add = q{<Window type="} . "t" x $n . q{" />};
         } elsif ($kind eq "imports") {
