@@ -104,10 +104,12 @@ void CommandQueue::hideUnder(const DrawState& state, std::size_t first, std::siz
                              const QueuedTexture* target) {
     SurfaceRect hiders[kMaxHiders];
     std::size_t found = 0;
+    const float least = std::min(kMinHiderArea, static_cast<float>(state.surface.width) *
+                                                    static_cast<float>(state.surface.height) / 16.0f);
     for (std::size_t q = 0; q + 6 <= count && q < 6 * kMaxHiderQuads && found < kMaxHiders; q += 6) {
         SurfaceRect r{};
         if (surelyCovered(vertices_.get() + first + q, state.toClip, state.surface, r) &&
-            (r.x1 - r.x0) * (r.y1 - r.y0) >= kMinHiderArea) {
+            (r.x1 - r.x0) * (r.y1 - r.y0) >= least) {
             hiders[found++] = r;
         }
     }

@@ -125,8 +125,8 @@ private:
     // command of its own.
     static constexpr float kSmallOpaqueArea = 64.0f * 64.0f;
     // An opaque draw hides earlier triangles under at most this many of its
-    // first rectangles, each at least this large, and tests at most this
-    // many earlier triangles.
+    // first rectangles, each at least this large (or a sixteenth of a
+    // smaller surface), and tests at most this many earlier triangles.
     static constexpr std::size_t kMaxHiders = 4;
     static constexpr std::size_t kMaxHiderQuads = 64;
     static constexpr float kMinHiderArea = 32.0f * 32.0f;
