@@ -12,14 +12,21 @@
 // into a sender that draws on the CPU; the same calls are also carried out
 // at once. After every frame, and at every read, each surface must be the
 // same on both sides, pixel for pixel. The pixels are 8 x 8 and integer,
-// blending included, so the comparison is exact.
+// blending included, so the comparison is exact. Blending is off, as in the
+// engine, where the colour and every texel a draw reads are opaque (the
+// engine's TexelOpacity tells); vertices carry the engine's mapping to clip
+// space, so the queue's hiding of triangles under later opaque rectangles
+// sees what it sees in the engine, and the sender draws a quad whose two
+// triangles were hidden as nothing.
 #include "CommandQueue.h"
+#include "TexelOpacity.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -108,8 +115,29 @@ struct Texture final : QueuedTexture {
     GlName name = 0;
     std::uint64_t version = ++versions;
     Grid direct{}, sent{};  // as carried out at once; as the sender left it
-    bool opaque = false;    // every texel alpha 255, as the engine knows it
+    TexelOpacity opacity;   // which texels are opaque, as the engine knows it (not for targets)
     std::uint64_t contentVersion() const override { return version; }
+    // Every texel of columns u .. u + w - 1 and rows v .. v + h - 1, read
+    // round the edges as rasterise() does, is opaque.
+    bool opaqueTexels(int u, int v, int w, int h) const {
+        if (renderTarget) {
+            return false;
+        }
+        w = std::min(w, kSide);
+        h = std::min(h, kSide);
+        // Up to two runs along each axis, where the reading goes round.
+        const int u1 = std::min(u + w, kSide), v1 = std::min(v + h, kSide);
+        const int us[2][2] = {{u, u1 - 1}, {0, u + w - kSide - 1}};
+        const int vs[2][2] = {{v, v1 - 1}, {0, v + h - kSide - 1}};
+        for (const auto& a : us) {
+            for (const auto& b : vs) {
+                if (a[1] >= a[0] && b[1] >= b[0] && !opacity.opaque(a[0], b[0], a[1], b[1], version)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
 };
 
 struct Call {
@@ -266,14 +294,29 @@ private:
                 const ScissorRect& r = *c.state.scissor;
                 scissor = Clip{r.x, r.y, r.x + r.width, r.y + r.height};
             }
-            const int scale = static_cast<int>(c.state.toClip[0]);
+            // Pixels from clip space: the surface is kSide pixels a side.
+            const int scale = static_cast<int>(c.state.toClip[0] * kSide / 2.0f);
             for (std::size_t i = c.drawFirst; i < c.drawFirst + c.count; i += 6) {
+                // A triangle the queue hid is three copies of its first corner.
+                const auto hidden = [&v](std::size_t t) {
+                    return std::memcmp(&v[t], &v[t + 1], sizeof(GpuVertex)) == 0 &&
+                           std::memcmp(&v[t], &v[t + 2], sizeof(GpuVertex)) == 0;
+                };
+                if (hidden(i) != hidden(i + 3)) {
+                    std::fprintf(stderr, "queue differential: half of a rectangle hidden\n");
+                    std::abort();
+                }
+                if (hidden(i)) {
+                    continue;
+                }
                 // Corners 0 and 4 are opposite: top left and bottom right.
                 const Rect r{static_cast<int>(v[i].x),     static_cast<int>(v[i].y),
                              static_cast<int>(v[i + 4].x), static_cast<int>(v[i + 4].y),
                              static_cast<int>(v[i].u),     static_cast<int>(v[i].v)};
-                rasterise(dst, src, r, scale, static_cast<int>(v[i].offsetX), static_cast<int>(v[i].offsetY),
-                          v[i].colour, c.state.shading, c.state.blend, c.state.scissor ? &scissor : nullptr);
+                const int tx = static_cast<int>((v[i].offsetX + 1.0f) * kSide / 2.0f);
+                const int ty = static_cast<int>((v[i].offsetY + 1.0f) * kSide / 2.0f);
+                rasterise(dst, src, r, scale, tx, ty, v[i].colour, c.state.shading, c.state.blend,
+                          c.state.scissor ? &scissor : nullptr);
             }
         }
     }
@@ -293,6 +336,7 @@ private:
     void create(int slot) {
         auto t = std::make_unique<Texture>();
         t->renderTarget = slot < kTargets;
+        if (!t->renderTarget) t->opacity.reset(kSide, kSide);
         t->name = freeName();
         t->surface = Surface{t->renderTarget ? t->name : 0, kSide, kSide};
         slots_[static_cast<std::size_t>(slot)] = std::move(t);
@@ -361,13 +405,21 @@ private:
         }
         DrawState state;
         state.surface = s.surface;
-        state.toClip = {static_cast<float>(s.scale), 0.0f, 0.0f, static_cast<float>(s.scale)};
+        // To clip space as the engine's scenes place vertices: exact for these sizes.
+        const float toClip = 2.0f * static_cast<float>(s.scale) / kSide;
+        state.toClip = {toClip, 0.0f, 0.0f, toClip};
         if (source != nullptr) {
             state.texture = source->name + 1000;
             state.shading = colour == 0xFFFFFFFFu ? Shading::Texel : Shading::TexelTimesColour;
         }
-        const bool opaque = (colour >> 24) == 0xFF && (source == nullptr || source->opaque);
-        state.blend = opaque ? Blend::Off : (c.c & 0x20) ? Blend::Premultiplied : Blend::Normal;
+        bool opaque = (colour >> 24) == 0xFF;
+        for (const Rect& r : kept) {
+            opaque = opaque && (source == nullptr || source->opaqueTexels(r.u, r.v, r.x1 - r.x0, r.y1 - r.y0));
+        }
+        // At once, a draw blends as the call asks; through the queue, not
+        // where that would change no pixel.
+        const Blend asked = (c.c & 0x20) ? Blend::Premultiplied : Blend::Normal;
+        state.blend = opaque ? Blend::Off : asked;
         if (scissor) {
             state.scissor = ScissorRect{s.clip.x0, s.clip.y0, s.clip.x1 - s.clip.x0, s.clip.y1 - s.clip.y0};
         }
@@ -385,14 +437,15 @@ private:
                 const auto x = static_cast<float>(corners[j][0]), y = static_cast<float>(corners[j][1]);
                 v[6 * k + static_cast<std::size_t>(j)] =
                     GpuVertex{x, y, colour, static_cast<float>(r.u), static_cast<float>(r.v),
-                              static_cast<float>(s.tx), static_cast<float>(s.ty)};
+                              2.0f * static_cast<float>(s.tx) / kSide - 1.0f,
+                              2.0f * static_cast<float>(s.ty) / kSide - 1.0f};
                 facts.add(Point{x * static_cast<float>(s.scale) + static_cast<float>(s.tx),
                                 y * static_cast<float>(s.scale) + static_cast<float>(s.ty)},
                           colour);
             }
             // At once.
             rasterise(directOf(s), source != nullptr ? &source->direct : nullptr, r, s.scale, s.tx, s.ty,
-                      colour, state.shading, state.blend, s.clipping ? &s.clip : nullptr);
+                      colour, state.shading, asked, s.clipping ? &s.clip : nullptr);
         }
         const Rect& first = kept[0];
         const bool covers = state.blend == Blend::Off && !scissor && first.x0 * s.scale + s.tx <= 0 &&
@@ -415,8 +468,7 @@ private:
             }
         }
         t->version = ++versions;
-        t->opaque = !t->renderTarget &&
-                    std::all_of(t->direct.begin(), t->direct.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; });
+        if (!t->renderTarget) t->opacity.note(t->direct.data(), 0, 0, kSide, kSide, kSide);
     }
 
     void read(int slot) {
