@@ -37,6 +37,22 @@ void Input::beginFrame() {
     insideAtStart_ = inside_;
 }
 
+namespace {
+
+// SDL's modifier state as OLT_MOD flags. AltGr is the right Alt (SDL's
+// KMOD_MODE where a layout reports it so).
+int modifiersOf(Uint16 sdl) {
+    int mod = 0;
+    if (sdl & KMOD_SHIFT) mod |= OLT_MOD_SHIFT;
+    if (sdl & KMOD_CTRL) mod |= OLT_MOD_CTRL;
+    if (sdl & KMOD_LALT) mod |= OLT_MOD_LALT;
+    if (sdl & (KMOD_RALT | KMOD_MODE)) mod |= OLT_MOD_RALT;
+    if (sdl & KMOD_GUI) mod |= OLT_MOD_GUI;
+    return mod;
+}
+
+}  // namespace
+
 void Input::handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEMOTION:
@@ -78,10 +94,11 @@ void Input::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const int code = KeyTable::codeOf(event.key.keysym.scancode);
+        const int mod = modifiersOf(event.key.keysym.mod);
         if (event.type == SDL_KEYDOWN && event.key.repeat != 0) {
-            repeat(code);
+            repeat(code, 1, mod);
         } else {
-            key(code, event.type == SDL_KEYDOWN);
+            key(code, event.type == SDL_KEYDOWN, mod);
         }
         break;
     }
@@ -173,23 +190,37 @@ void Input::press(int button, bool down) {
     }
 }
 
-void Input::key(int code, bool down) {
+void Input::key(int code, bool down, int mod) {
     if (isKey(code)) {
         const auto i = static_cast<std::size_t>(code);
         (down ? keyDown_ : keyUp_)[i] = true;
         keyHeld_[i] = down;
-        add(down ? OLT_EVENT_KEY_DOWN : OLT_EVENT_KEY_UP).key = code;
+        oltEvent& event = add(down ? OLT_EVENT_KEY_DOWN : OLT_EVENT_KEY_UP);
+        event.key = code;
+        event.mod = mod >= 0 ? mod : heldModifiers();
     }
 }
 
-void Input::repeat(int code, int count) {
+void Input::repeat(int code, int count, int mod) {
     if (isKey(code) && count > 0) {
         int& total = repeats_[static_cast<std::size_t>(code)];
         total = total < INT_MAX - count ? total + count : INT_MAX;
         oltEvent& event = add(OLT_EVENT_KEY_REPEAT);
         event.key = code;
         event.repeats = count;
+        event.mod = mod >= 0 ? mod : heldModifiers();
     }
+}
+
+int Input::heldModifiers() const {
+    const auto held = [this](int code) { return keyHeld_[static_cast<std::size_t>(code)]; };
+    int mod = 0;
+    if (held(OLT_KEY_LSHIFT) || held(OLT_KEY_RSHIFT)) mod |= OLT_MOD_SHIFT;
+    if (held(OLT_KEY_LCTRL) || held(OLT_KEY_RCTRL)) mod |= OLT_MOD_CTRL;
+    if (held(OLT_KEY_LALT)) mod |= OLT_MOD_LALT;
+    if (held(OLT_KEY_RALT)) mod |= OLT_MOD_RALT;
+    if (held(OLT_KEY_LGUI) || held(OLT_KEY_RGUI)) mod |= OLT_MOD_GUI;
+    return mod;
 }
 
 void Input::wheel(int units) {

@@ -33,9 +33,11 @@ public:
 
     void moveTo(float x, float y);
     void press(int button, bool down);
-    void key(int code, bool down);
+    // `mod`: the OLT_MOD flags the system reports; -1 takes them from the
+    // modifier keys held (scripted keys).
+    void key(int code, bool down, int mod = -1);
     // Auto-repeats of a held key, `count` of them in a row.
-    void repeat(int code, int count = 1);
+    void repeat(int code, int count = 1, int mod = -1);
     void wheel(int units);
     void type(const char* text);
     void compose(const char* text, int start, int length);
@@ -116,6 +118,7 @@ private:
     // Its buttons released, its axes centred.
     void releasePad(int pad);
     bool anyButtonHeld() const;
+    int heldModifiers() const;
     oltEvent& add(OLT_EVENT type);
     void addText(OLT_EVENT type, const char* text);
 

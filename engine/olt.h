@@ -399,6 +399,20 @@ struct oltEvent {
     int pad;             // PAD_*: the controller's number, 0-7
     int axis;            // PAD_AXIS: an OLT_PAD_AXIS
     float value;         // PAD_AXIS: -1 to 1 for a stick, 0 to 1 for a trigger
+    // KEY_*: the modifiers held as the system reports them with the key
+    // (OLT_MOD flags; SDL's keysym.mod), the key itself included when it is
+    // one. On-screen and virtual keyboards may send Ctrl this way alone,
+    // without a press of Ctrl. Scripted keys: the modifier keys the script holds.
+    int mod;
+};
+
+// The flags of oltEvent::mod, by the modifier key's place.
+enum OLT_MOD : int {
+    OLT_MOD_SHIFT = 0x01,  // either Shift
+    OLT_MOD_CTRL = 0x02,   // either Ctrl
+    OLT_MOD_LALT = 0x04,   // the left Alt
+    OLT_MOD_RALT = 0x08,   // the right Alt: AltGr on layouts that have one
+    OLT_MOD_GUI = 0x10,    // either Super (Windows, Command) key
 };
 
 // How many events the frame has, and each of them, first to last; null for

@@ -629,7 +629,9 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
         break;
     case olt::OLT_EVENT_KEY_DOWN:
         if (!isKey(e.key)) return;
-        taken = pressKey(e.key);
+        // Alt (not AltGr) and Super combinations are shortcuts, the game's:
+        // the key and the letter the system types with it never reach a box.
+        taken = !isModifier(e.key) && comboHeld(e.mod) ? false : pressKey(e.key, e.mod);
         guiKeys_[static_cast<size_t>(e.key)] = taken;
         gameKeys_[static_cast<size_t>(e.key)] = !taken;
         textIsGames_ = !taken;
@@ -645,7 +647,7 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
             break;
         }
         textIsGames_ = false;
-        for (int i = 0; i < e.repeats; ++i) taken = pressKey(e.key);
+        for (int i = 0; i < e.repeats; ++i) taken = pressKey(e.key, e.mod);
         taken = taken || guiKeys_[k];
         break;
     }
@@ -685,6 +687,7 @@ void OrlithInput::forward(const olt::oltEvent& e, const olt::oltEvent* next) {
     }
     if (e.type != olt::OLT_EVENT_KEY_DOWN && e.type != olt::OLT_EVENT_KEY_REPEAT)
         textIsGames_ = false;
+    restoreFocus();
     if (!taken) unhandled_.push_back(&e);
     // Event by event, as a selection made and remade in one frame is made
     // twice over two.
@@ -699,12 +702,88 @@ void OrlithInput::hideFocus() {
     focus_.hide();
 }
 
+bool OrlithInput::heldNow(int key) const {
+    return isKey(key) && (guiKeys_[static_cast<size_t>(key)] || gameKeys_[static_cast<size_t>(key)]);
+}
+
+bool OrlithInput::comboHeld(int mod) const {
+    return (mod & (olt::OLT_MOD_LALT | olt::OLT_MOD_GUI)) != 0 || heldNow(olt::OLT_KEY_LALT) ||
+           heldNow(olt::OLT_KEY_LGUI) || heldNow(olt::OLT_KEY_RGUI);
+}
+
+namespace {
+
+// The frame window whose title bar or frame this is, or null.
+FrameWindow* frameOf(Window* w) {
+    if (auto* frame = dynamic_cast<FrameWindow*>(w)) return frame;
+    if (w && w->isAutoWindow() && dynamic_cast<Titlebar*>(w))
+        return dynamic_cast<FrameWindow*>(w->getParent());
+    return nullptr;
+}
+
+template <typename Box>
+void remember(const Box& box, size_t& caret, size_t& start, size_t& end) {
+    caret = box.getCaretIndex();
+    start = box.getSelectionStartIndex();
+    end = box.getSelectionEndIndex();
+}
+
+template <typename Box>
+void giveBack(Box& box, size_t caret, size_t start, size_t end) {
+    box.setCaretIndex(caret);
+    box.setSelection(start, end);
+}
+
+}  // namespace
+
+void OrlithInput::keepFocus(Window& box) {
+    if (kept_.box) kept_.gone->disconnect();
+    kept_.box = &box;
+    if (auto* one = dynamic_cast<Editbox*>(&box))
+        remember(*one, kept_.caret, kept_.selectionStart, kept_.selectionEnd);
+    else if (auto* lines = dynamic_cast<MultiLineEditbox*>(&box))
+        remember(*lines, kept_.caret, kept_.selectionStart, kept_.selectionEnd);
+    // Dropped, not disconnected, while the box's own event fires.
+    kept_.gone = box.subscribeEvent(Window::EventDestructionStarted, [this](const EventArgs&) {
+        kept_.box = nullptr;
+        return false;
+    });
+}
+
+// Activating a window ends any drag, so the box waits until the title bar
+// or the frame has let go of the pointer; it is given back only if nothing
+// else took the keyboard meanwhile.
+void OrlithInput::restoreFocus() {
+    if (!kept_.box) return;
+    GUIContext& gui = context();
+    if (gui.getInputCaptureWindow()) return;
+    Window* box = kept_.box;
+    kept_.box = nullptr;
+    kept_.gone->disconnect();
+    kept_.gone = Event::Connection();
+    Window* target = keyboardTarget(gui);
+    if (target == box || !box->isEffectiveVisible() || box->isEffectiveDisabled()) return;
+    FrameWindow* frame = frameOf(target);
+    if (!frame || !box->isAncestor(frame)) return;
+    box->activate();
+    if (auto* one = dynamic_cast<Editbox*>(box))
+        giveBack(*one, kept_.caret, kept_.selectionStart, kept_.selectionEnd);
+    else if (auto* lines = dynamic_cast<MultiLineEditbox*>(box))
+        giveBack(*lines, kept_.caret, kept_.selectionStart, kept_.selectionEnd);
+}
+
 bool OrlithInput::pressButton(const olt::oltEvent& e) {
     GUIContext& gui = context();
     hideFocus();
     Window* root = gui.getRootWindow();
     Window* under = gui.getWindowContainingMouse();
     const bool over = pointerOverGui();
+    // A desktop text field keeps the keyboard while its window is dragged
+    // by the title bar or clicked on its frame.
+    Window* typing = activeEditbox(gui);
+    if (!typing) typing = activeMultiLineEditbox(gui);
+    FrameWindow* frame = e.button == 0 ? frameOf(under) : nullptr;
+    if (typing && frame && typing->isAncestor(frame)) keepFocus(*typing);
     gui.injectMouseButtonDown(static_cast<MouseButton>(e.button));
     if (e.button == 0 && root && under == root && !gui.getInputCaptureWindow()) {
         // The root's empty area is the game's: a click there takes the
@@ -734,12 +813,15 @@ bool OrlithInput::pressButton(const olt::oltEvent& e) {
 }
 
 // A key going down or repeating. True when the GUI took it.
-bool OrlithInput::pressKey(int key) {
+bool OrlithInput::pressKey(int key, int mod) {
     GUIContext& gui = context();
+    // The modifiers pressed, and those the system reports with the key
+    // (on-screen keyboards send Ctrl that way alone).
     const SystemKeys& held = gui.getSystemKeys();
-    const bool alt = held.isPressed(SystemKeys::Alt);
-    const bool ctrl = !alt && held.isPressed(SystemKeys::Control);
-    const bool shift = !alt && held.isPressed(SystemKeys::Shift);
+    const bool alt =
+        held.isPressed(SystemKeys::Alt) || (mod & (olt::OLT_MOD_LALT | olt::OLT_MOD_RALT)) != 0;
+    const bool ctrl = !alt && (held.isPressed(SystemKeys::Control) || (mod & olt::OLT_MOD_CTRL));
+    const bool shift = !alt && (held.isPressed(SystemKeys::Shift) || (mod & olt::OLT_MOD_SHIFT));
     Editbox* box = activeEditbox(gui);
     MultiLineEditbox* lines = activeMultiLineEditbox(gui);
     const bool typing = box || lines;

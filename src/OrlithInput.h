@@ -52,6 +52,7 @@
 
 #include "OrlithFocusIndicator.h"
 
+#include <CEGUI/Event.h>
 #include <CEGUI/String.h>
 
 #include <array>
@@ -118,7 +119,11 @@ private:
     explicit OrlithInput(GUIContext* context);
     GUIContext& context() const;
     void forward(const olt::oltEvent& event, const olt::oltEvent* next);
-    bool pressKey(int key);
+    bool pressKey(int key, int mod = 0);
+    bool heldNow(int key) const;
+    bool comboHeld(int mod) const;
+    void keepFocus(Window& box);
+    void restoreFocus();
     bool pressButton(const olt::oltEvent& event);
     bool typeText(const char* text);
     bool pointerOverGui() const;
@@ -140,6 +145,13 @@ private:
     std::vector<const olt::oltEvent*> unhandled_;
     String sharedSelection_;  // what was last made the primary selection
     OrlithFocusIndicator focus_;
+    // The edit box a click on its frame window's title bar or frame took
+    // the keyboard from: it gets it back once no window holds the pointer.
+    struct KeptFocus {
+        Window* box = nullptr;
+        size_t caret = 0, selectionStart = 0, selectionEnd = 0;
+        Event::Connection gone;  // its EventDestructionStarted
+    } kept_;
     std::unique_ptr<OrlithPadInput> pad_;
 };
 

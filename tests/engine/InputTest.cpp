@@ -58,12 +58,13 @@ void pushWheel(float notches, bool flipped = false) {
     push(e);
 }
 
-void pushKey(SDL_Scancode scancode, bool down, bool repeat = false) {
+void pushKey(SDL_Scancode scancode, bool down, bool repeat = false, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = mod;
     push(e);
 }
 
@@ -201,6 +202,29 @@ TEST_F(InputTest, AutoRepeatsAreCountedApartFromThePress) {
                                        {false, true, 0}}));
     EXPECT_EQ(Input_GetKeyRepeats(0), 0);
     EXPECT_EQ(Input_GetKeyRepeats(256), 0);
+}
+
+// A key event carries the modifier state the system sent with it, as
+// OLT_MOD flags: an on-screen keyboard's Ctrl arrives so, without a press
+// of Ctrl; AltGr is the right Alt.
+TEST_F(InputTest, KeyEventsCarryTheSystemsModifierState) {
+    ASSERT_TRUE(startEngine());
+    const auto seen = play<std::vector<int>>(
+        {[] {
+             pushKey(SDL_SCANCODE_C, true, false, KMOD_LCTRL);
+             pushKey(SDL_SCANCODE_C, true, true, KMOD_RCTRL | KMOD_LSHIFT);
+             pushKey(SDL_SCANCODE_Q, true, false, KMOD_RALT);
+             pushKey(SDL_SCANCODE_B, false, false, KMOD_LALT | KMOD_LGUI);
+             pushKey(SDL_SCANCODE_B, false, false, KMOD_NUM | KMOD_CAPS);
+         }},
+        [] {
+            std::vector<int> mods;
+            for (int i = 0; i < Input_GetEventCount(); ++i) mods.push_back(Input_GetEvent(i)->mod);
+            return mods;
+        });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (std::vector<int>{OLT_MOD_CTRL, OLT_MOD_CTRL | OLT_MOD_SHIFT, OLT_MOD_RALT,
+                                         OLT_MOD_LALT | OLT_MOD_GUI, 0}));
 }
 
 // Losing the focus releases what is held, once: the releases are reported

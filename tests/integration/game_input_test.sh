@@ -5,7 +5,8 @@
 #   - Right held on the playfield flies the ship; a click into the chat box
 #     while it is held must not hand the held key to the box: the ship flies
 #     on, and the caret does not walk;
-#   - w held on the playfield, then a click into the box, types no w.
+#   - w held on the playfield, then a click into the box, types no w;
+#   - on a German layout AltGr+q types '@', Alt+b and Super+b nothing.
 # The box's text is read back with Ctrl+A and Ctrl+C through xclip.
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: game_input_test.sh GAME_INPUT IMAGE_DIFF WORKDIR" >&2; exit 2; }
@@ -105,6 +106,19 @@ for fps in 60 10 4; do
   got=$(box_text)
   [ "$got" = zaby ] || fail "at $fps fps, w held into the box left '$got', not 'zaby'"
   echo "ok: at $fps fps, w held on the playfield types nothing into the box clicked meanwhile"
+
+  if [ "$fps" = 60 ]; then
+    # A German layout: AltGr+q types '@'; Alt+b and Super+b type nothing.
+    setxkbmap -layout de || fail "setxkbmap cannot load the German layout (xkb-data)"
+    xdotool key End
+    xdotool key ISO_Level3_Shift+q
+    xdotool key alt+b super+b
+    sleep 0.3
+    got=$(box_text)
+    setxkbmap -layout us
+    [ "$got" = 'zaby@' ] || fail "AltGr+q, Alt+b and Super+b on a German layout left '$got', not 'zaby@'"
+    echo "ok: AltGr types on a German layout; Alt and Super combinations type nothing"
+  fi
 
   kill -TERM "$pid"
   status=0

@@ -773,4 +773,120 @@ TEST_F(InputBridgeTest, TabShowsTheFocusUntilThePointerIsUsed) {
     EXPECT_NE(input->focusIndicator().shown(), nullptr);
 }
 
+// Keys with the modifier state the system sends along (oltEvent::mod).
+Steps keyWith(int key, int mod, const std::string& typed = "") {
+    Steps s{[key, mod](FrameInput& in) {
+        in.keyDown(key);
+        in.events.back().mod = mod;
+    }};
+    if (!typed.empty()) s = s + text(typed);
+    s.push_back([key, mod](FrameInput& in) {
+        in.keyUp(key);
+        in.events.back().mod = mod;
+    });
+    return s;
+}
+Steps holding(int modifier, const Steps& inside) {
+    return Steps{[modifier](FrameInput& in) { in.keyDown(modifier); }} + inside +
+           Steps{[modifier](FrameInput& in) { in.keyUp(modifier); }};
+}
+
+struct ComboCase {
+    const char* name;
+    Steps (*steps)();
+    std::string after;      // the chat box's text, from "ab" with the caret at its end
+    std::string clipboard;  // what the system clipboard then holds
+};
+void PrintTo(const ComboCase& c, std::ostream* os) { *os << c.name; }
+
+class Combinations : public InputBridgeTest, public ::testing::WithParamInterface<ComboCase> {};
+
+// Alt (the left one) and Super combinations are shortcuts, left to the game
+// and never typed; AltGr (the right Alt) types, as on German and Polish
+// layouts. Modifiers count whether pressed or only reported with the key,
+// as on-screen keyboards send them.
+TEST_P(Combinations, TypeOrNotAsOnTheDesktop) {
+    const ComboCase& c = GetParam();
+    focus(*chat, "ab", 2);
+    engine.clipboard = "pasted";
+    play(c.steps() + text("z"));
+    EXPECT_EQ(chat->getText(), c.after);
+    EXPECT_EQ(engine.clipboard, c.clipboard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Combinations,
+    ::testing::Values(
+        ComboCase{"alt_letter_not_typed",
+                  [] { return holding(OLT_KEY_LALT, keyWith(OLT_KEY_B, OLT_MOD_LALT, "b")); },
+                  "abz", "pasted"},
+        ComboCase{"alt_reported_only", [] { return keyWith(OLT_KEY_B, OLT_MOD_LALT, "b"); }, "abz",
+                  "pasted"},
+        ComboCase{"super_letter_not_typed",
+                  [] { return holding(OLT_KEY_LGUI, keyWith(OLT_KEY_B, OLT_MOD_GUI, "b")); },
+                  "abz", "pasted"},
+        ComboCase{"altgr_types",
+                  [] { return holding(OLT_KEY_RALT, keyWith(OLT_KEY_Q, OLT_MOD_RALT, "@")); },
+                  "ab@z", "pasted"},
+        ComboCase{"ctrl_reported_only_selects_and_copies",
+                  [] { return keyWith(OLT_KEY_A, OLT_MOD_CTRL) + keyWith(OLT_KEY_C, OLT_MOD_CTRL); },
+                  "z", "ab"},
+        ComboCase{"ctrl_reported_only_pastes", [] { return keyWith(OLT_KEY_V, OLT_MOD_CTRL); },
+                  "abpastedz", "pasted"}),
+    [](const ::testing::TestParamInfo<ComboCase>& param) { return std::string(param.param.name); });
+
+// A desktop text field keeps the keyboard while its window is dragged by
+// the title bar or clicked on its frame: "ab", the drag, "cd" give "abcd".
+// A click on another window's frame takes the keyboard away, as before.
+TEST_F(InputBridgeTest, ATitleBarDragOrAFrameClickKeepsTheEditBoxFocused) {
+    // The clicks follow faster than CEGUI's double click: no roll-up.
+    dynamic_cast<CEGUI::FrameWindow&>(*chatWindow).setRollupEnabled(false);
+    const CEGUI::URect area = chatWindow->getArea();
+    const CEGUI::Rectf window = chatWindow->getUnclippedOuterRect().get();
+    const CEGUI::Rectf titlebar =
+        chatWindow->getChild("__auto_titlebar__")->getUnclippedOuterRect().get();
+    const float titleY = (titlebar.top() + titlebar.bottom()) / 2;
+    struct Row {
+        const char* name;
+        Steps action;
+        std::string after;
+    };
+    const std::vector<Row> rows = {
+        {"title_bar_drag", rec::drag(titlebar.left() + 40, titleY, 30, 20), "abcd"},
+        {"title_bar_held",
+         Steps{[&](FrameInput& in) { in.move(titlebar.left() + 40, titleY).buttonDown(0); }},
+         "abcd"},
+        {"title_bar_click", clickAt(titlebar.left() + 60, titleY), "abcd"},
+        {"frame_client_area",
+         clickAt(middle(*notes).d_x, notes->getUnclippedOuterRect().get().bottom() + 4), "abcd"},
+        {"frame_border", clickAt(window.left() + 2, (window.top() + window.bottom()) / 2), "abcd"},
+        {"another_windows_frame", clickAt(middle(*dialog).d_x, 410), "ab"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        chatWindow->setArea(area);
+        frame();
+        focus(*chat, "ab", 2);
+        play(row.action);
+        play(keys("c d"));
+        EXPECT_EQ(chat->getText(), row.after);
+        if (row.after == "abcd") {
+            EXPECT_EQ(chat->getCaretIndex(), 4u);
+        }
+        FrameInput up;
+        up.mouseX = position.d_x;
+        up.mouseY = position.d_y;
+        up.buttonUp(0);
+        frame(up);
+    }
+    // Released at last, the held drag gives the box back.
+    chatWindow->setArea(area);
+    frame();
+    focus(*chat, "ab", 2);
+    play(Steps{[&](FrameInput& in) { in.move(titlebar.left() + 40, titleY).buttonDown(0); }});
+    play(Steps{[&](FrameInput& in) { in.move(titlebar.left() + 50, titleY + 5).buttonUp(0); }});
+    play(keys("c d"));
+    EXPECT_EQ(chat->getText(), "abcd");
+}
+
 }  // namespace
