@@ -213,8 +213,10 @@ TEST_F(FrameTest, AFailedSceneDrawsNothingButStillForwardsTheInput) {
     minimised.keyUp(30).keyUp(olt::OLT_KEY_LALT).focusLost();
     EXPECT_FALSE(frame(minimised));
     EXPECT_FALSE(gui.getSystemKeys().isPressed(CEGUI::SystemKeys::Alt)) << "Alt is not left held";
+    // Alt+A was a shortcut, the game's: CEGUI heard neither its press nor
+    // its release, only Alt's.
     EXPECT_EQ(engine.logOf({"cegui:Key", "cegui:Updated"}),
-              (Strings{"cegui:Updated(0.016666668)", "cegui:KeyUp(30)",
+              (Strings{"cegui:Updated(0.016666668)",
                        "cegui:KeyUp(" + std::to_string(CEGUI::Key::LeftAlt) + ")"}));
     EXPECT_EQ(engine.count("Graph_Clear"), 0u);
     EXPECT_EQ(engine.count("cegui:render"), 0u);
