@@ -421,6 +421,15 @@ void Graph_DisableClipping() {
     });
 }
 
+void Graph_ResetClippingAndTransform() {
+    guarded("Graph_ResetClippingAndTransform", [] {
+        if (Engine* e = drawing("Graph_ResetClippingAndTransform")) {
+            e->graphics().disableClipping();
+            e->graphics().setTransform(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        }
+    });
+}
+
 void Graph_SetTransform(float pivotX, float pivotY, float translationX, float translationY,
                         float rotation, float scaleX, float scaleY) {
     guarded("Graph_SetTransform", [&] {

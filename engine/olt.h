@@ -454,6 +454,11 @@ void Graph_Clear(std::uint32_t argb);
 void Graph_SetClipping(int x, int y, int width, int height);
 // Later batches are clipped to the current target only.
 void Graph_DisableClipping();
+// Later batches are drawn as at the start of a scene: clipping off, the
+// identity transform. The call to make after System::renderAllGUIContexts
+// (which leaves its last window's clipping and transform set) before
+// drawing over the GUI.
+void Graph_ResetClippingAndTransform();
 // Later batches are transformed: p' = pivot + translation + R(rotation) * S * (p - pivot),
 // with R a rotation about z by `rotation` degrees (clockwise on screen, as
 // y points down) and S a scale by (scaleX, scaleY).

@@ -24,7 +24,8 @@
 //      groups play no part.
 // The GUI pass (System::renderAllGUIContexts) leaves in the engine:
 //  - the clipping rectangle and the transform of the scene it drew into as
-//    the last geometry buffer set them: draw the game first, or set both again;
+//    the last geometry buffer set them: draw the game first, or call
+//    olt::Graph_ResetClippingAndTransform() before drawing after it;
 //  - state 4 (OLT_BOOL_LINEAR_FILTER) as it found it;
 //  - nothing else: the scenes of texture targets begin and end inside it, and
 //    the host begins, clears and ends the screen's scene itself.

@@ -638,6 +638,10 @@ void Graph_SetClipping(int x, int y, int width, int height) {
         .values = {double(x), double(y), double(width), double(height)};
 }
 
+void Graph_ResetClippingAndTransform() {
+    engine().record("Graph_ResetClippingAndTransform");
+}
+
 void Graph_DisableClipping() {
     engine().record("Graph_DisableClipping");
 }
