@@ -32,7 +32,7 @@ endforeach()
 configure_file(cmake/CEGUI-0-ORLITH.pc.in ${PROJECT_BINARY_DIR}/CEGUI-0-ORLITH.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/CEGUI-0-ORLITH.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-install(FILES examples/minimal.cpp examples/game_input.cpp examples/ship.png
+install(FILES examples/minimal.cpp examples/game_input.cpp examples/ship.png examples/pad_tour.input
   examples/CMakeLists.txt examples/Makefile DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The README's links (docs/engine.md, docs/*.png, examples/) hold from here.
 install(FILES LICENSE CHANGELOG.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # pad_tour_test.sh DEMO PROBE IMAGE_DIFF WORKDIR
 # The demo driven by nothing but a game controller's script lines
-# (pad_tour.input beside this file), headless: its last frame against the
+# (examples/pad_tour.input), headless: its last frame against the
 # same frames without input must show the Hard radio button chosen, the
 # volume's thumb moved, the combo box showing its pick, the focus ring on
 # Send, and the chat box as it was (entered and left again: no caret, the
@@ -32,7 +32,7 @@ run() {  # name, then the environment's extra settings
     || { echo "the demo failed ($name):" >&2; cat "$name.log" >&2; exit 1; }
 }
 run still
-run tour ORLITH_INPUT="$here/pad_tour.input"
+run tour ORLITH_INPUT="$here/../../examples/pad_tour.input"
 said=$(grep -v '^orlith: screenshot written to ' tour.log || true)
 [ -z "$said" ] || { echo "the tour said more than the screenshot's line:" >&2; echo "$said" >&2; exit 1; }
 
