@@ -81,6 +81,11 @@ int main() {
         chat->setArea({0.02f, 0}, {0.02f, 0}, {0.45f, 0}, {0.3f, 0});
         chat->setText("Chat: click here to type");
         chat->createChild("TaharezLook/Editbox")->setArea({0, 20}, {1, -70}, {1, -40}, {0, 32});
+        // CEGUI leaves the close button to the program: it hides the window.
+        chat->subscribeEvent(CEGUI::FrameWindow::EventCloseClicked, [chat](const CEGUI::EventArgs&) {
+            chat->hide();
+            return true;
+        });
         // The program's own folder, where ship.png is: the engine takes a
         // relative resource directory from the executable's folder.
         olt::Resource_AddPath("./");
@@ -91,6 +96,9 @@ int main() {
     }
     if (ship) ship->release();
     if (CEGUI::System::getSingletonPtr()) CEGUI::OrlithRenderer::destroySystem();
+    // SIGINT or SIGTERM ended the run: 128 + the signal, as a shell reports it.
+    const int signal = olt::System_GetState(olt::OLT_INT_END_SIGNAL);
     olt::Engine_Release();
+    if (signal != 0) return 128 + signal;
     return ok ? 0 : 1;
 }

@@ -34,11 +34,19 @@ int main() {
         window->setArea({0.25f, 0}, {0.3f, 0}, {0.5f, 0}, {0.2f, 0});  // x, y, width, height
         window->setText("Orlith says hello");
         window->createChild("TaharezLook/Editbox")->setArea({0, 20}, {0, 25}, {1, -40}, {0, 32});
+        // CEGUI leaves the close button to the program: it hides the window.
+        window->subscribeEvent(CEGUI::FrameWindow::EventCloseClicked, [window](const CEGUI::EventArgs&) {
+            window->hide();
+            return true;
+        });
         ok = olt::System_Start();
     } catch (const CEGUI::Exception& e) {  // one line naming the file; CEGUI.log has more
         std::fprintf(stderr, "minimal: %s\n", CEGUI::OrlithResourceProvider::describe(e).c_str());
     }
     if (CEGUI::System::getSingletonPtr()) CEGUI::OrlithRenderer::destroySystem();
+    // SIGINT or SIGTERM ended the run: 128 + the signal, as a shell reports it.
+    const int signal = olt::System_GetState(olt::OLT_INT_END_SIGNAL);
     olt::Engine_Release();
+    if (signal != 0) return 128 + signal;
     return ok ? 0 : 1;
 }

@@ -6,7 +6,8 @@
 #     while it is held must not hand the held key to the box: the ship flies
 #     on, and the caret does not walk;
 #   - w held on the playfield, then a click into the box, types no w;
-#   - on a German layout AltGr+q types '@', Alt+b and Super+b nothing.
+#   - on a German layout AltGr+q types '@', Alt+b and Super+b nothing;
+#   - the chat window's close button hides it; SIGTERM ends it with 143.
 # The box's text is read back with Ctrl+A and Ctrl+C through xclip.
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: game_input_test.sh GAME_INPUT IMAGE_DIFF WORKDIR" >&2; exit 2; }
@@ -15,7 +16,7 @@ game=$1 image_diff=$2 workdir=$3
 title='Orlith \+ CEGUI: game input'  # a pattern
 timeout=${ORLITH_WINDOW_TEST_TIMEOUT:-30}
 # The chat box (the layout's 800x600 pixels): its left end, and the playfield.
-box_y=140 box_left=44 box_right=330
+box_y=140 box_left=44 box_right=330 close_x=361 close_y=23
 mkdir -p "$workdir"
 cd "$workdir"
 rm -f ./*.png game_input.log
@@ -118,12 +119,25 @@ for fps in 60 10 4; do
     setxkbmap -layout us
     [ "$got" = 'zaby@' ] || fail "AltGr+q, Alt+b and Super+b on a German layout left '$got', not 'zaby@'"
     echo "ok: AltGr types on a German layout; Alt and Super combinations type nothing"
+
+    # The chat window's close button hides it.
+    xdotool mousemove --window "$wid" 700 550
+    pause
+    shot open.png
+    xdotool mousemove --window "$wid" $close_x $close_y click 1
+    xdotool mousemove --window "$wid" 700 550
+    pause
+    shot closed.png
+    gone=$(changed open.png closed.png 20 40 360 180)
+    [ "$gone" -gt 20000 ] || fail "the close button left the chat window shown ($gone pixels changed)"
+    echo "ok: the close button closes the chat window"
   fi
 
   kill -TERM "$pid"
   status=0
   wait "$pid" || status=$?
   pid=
+  [ "$status" -eq 143 ] || fail "at $fps fps game_input ended with status $status after SIGTERM, not 143"
 done
 trap - EXIT
 echo "screenshots: $PWD/*.png"
