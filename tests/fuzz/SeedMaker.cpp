@@ -134,6 +134,36 @@ int main(int argc, char** argv) {
     put("resource_names", "windows", "sub\\..\\..\\secret.txt");
     put("resource_names", "absolute", "/etc/hostname");
 
+    // ---- markup files, a NUL byte between files checked in turn: the
+    // cases CEGUI crashed, froze or loaded code on, in a few bytes each
+    const std::string nul(1, '\0');
+    put("markup_check", "look-inherits-itself",
+        "<Falagard version=\"7\"><WidgetLook name=\"T/Label\" inherits=\"T/Label\"/></Falagard>");
+    put("markup_check", "child-of-its-own-type",
+        "<GUIScheme><FalagardMapping windowType=\"T/Label\" targetType=\"DefaultWindow\" "
+        "renderer=\"Core/Default\" lookNFeel=\"T/Label\"/></GUIScheme>" + nul +
+            "<Falagard><WidgetLook name=\"T/Label\"><Child type=\"T/Label\" nameSuffix=\"x\"/></WidgetLook></Falagard>");
+    put("markup_check", "aliases-in-a-ring",
+        "<GUIScheme><WindowAlias alias=\"A\" target=\"B\"/><WindowAlias alias=\"B\" target=\"A\"/></GUIScheme>");
+    put("markup_check", "module-beside-the-data",
+        "<GUIScheme><WindowRendererSet filename=\"datafiles/schemes/libEvil.so\"/>"
+        "<WindowSet filename=\"CEGUICoreWindowRendererSet\"/></GUIScheme>");
+    put("markup_check", "nested-windows",
+        "<GUILayout><Window type=\"DefaultWindow\"><Window type=\"DefaultWindow\"><Window type=\"DefaultWindow\">"
+        "<LayoutImport filename=\"c.layout\"/></Window></Window></Window></GUILayout>");
+    put("markup_check", "a-long-word",
+        "<GUILayout><Window type=\"T/Label\"><Property name=\"Text\" value=\"" + std::string(40, 'w') +
+            " w\"/><Property name=\"Text\">" + std::string(300, 'x') + "</Property></Window></GUILayout>");
+    put("markup_check", "entity-of-windows",
+        "<!DOCTYPE GUILayout [<!ENTITY w \"<Window type='DefaultWindow'/><Window type='DefaultWindow'/>\">]>"
+        "<GUILayout><Window type=\"DefaultWindow\">&w;&w;&w;&w;</Window></GUILayout>");
+    put("markup_check", "utf-16", [] {
+        const std::string text = "<Falagard><WidgetLook name=\"L\" inherits=\"L\"/></Falagard>";
+        std::string wide = "\xFF\xFE";
+        for (const char c : text) wide += std::string{c, '\0'};
+        return wide;
+    }());
+
     // ---- UTF-8
     put("utf8", "words", "h\xC3\xA9llo w\xC3\xB6rld \xE2\x82\xAC \xF0\x9F\x98\x80");
     put("utf8", "ill-formed", "\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82 \x80");
