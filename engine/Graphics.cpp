@@ -345,7 +345,7 @@ GlTexture* Graphics::createTexture(int width, int height, const std::uint32_t* p
     const std::string what = std::string(renderTarget ? "a render target" : "a texture") + " of " +
                              std::to_string(width) + " x " + std::to_string(height);
     if (!initiated_) {
-        lastError_ = "the engine is not initiated";
+        lastError_ = "the engine is not initiated: call System_Initiate first";
         return nullptr;
     }
     if (!textures_.fits(width, height, renderTarget)) {

@@ -88,7 +88,7 @@ std::string ResourceStore::searched() const {
 
 std::string ResourceStore::find(const char* name, std::string& why) const {
     if (!isSafeName(name)) {
-        why = "is not a name inside the resource directories";
+        why = std::string("is not a name inside the resource directories: ") + outsideFix;
         return std::string();
     }
     std::string special;  // the first name that is something else than a file

@@ -32,6 +32,9 @@ public:
 
     // Names come from data files: they may not leave the directories.
     static bool isSafeName(const char* name);
+    // What a refused name's line says to do instead.
+    static constexpr const char* outsideFix =
+        "add its directory with Resource_AddPath and give the name inside it";
     // The path of the first regular file of the name, or "" with why: "not
     // found (searched ...)", or, when the name is only something else, what
     // ("is a FIFO, not a regular file (PATH)").

@@ -61,6 +61,14 @@ bool Window::open(int width, int height, int colourDepth) {
         named = "WAYLAND_DISPLAY";
     } else {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Nobody can see or close such a window: said, unless the run ends itself.
+        if (setting("ORLITH_FRAMES") == nullptr) {
+            std::fprintf(stderr,
+                         "orlith: System_Initiate: neither DISPLAY nor WAYLAND_DISPLAY is set, so the "
+                         "run draws offscreen until the program ends it or Ctrl+C (SIGINT) does; "
+                         "ORLITH_FRAMES=N ends it after N frames, ORLITH_SCREENSHOT=shot.png shows "
+                         "its last frame\n");
+        }
     }
     // SDL keeps the X error handler it finds as it starts and puts it back
     // before it closes the display, where the GL driver frees what it made

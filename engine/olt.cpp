@@ -29,9 +29,10 @@ void report(const char* function, const char* what) noexcept {
     std::fprintf(stderr, "orlith: %s: %s\n", function, what);
 }
 
-// A call in the wrong order is said once per mistake while an engine lives
-// (or while none does), naming the first call that made it: a frame that
-// forgets its scene would otherwise say so sixty times a second.
+// A call in the wrong order is said once per call and mistake while an
+// engine lives (or while none does): a frame that forgets its scene would
+// otherwise say so sixty times a second, and a different call's mistake is
+// still heard.
 // Never destroyed: a game's own static destructor may still call the engine.
 std::set<std::string>& said() {
     static auto* const mistakes = new std::set<std::string>;
@@ -39,7 +40,7 @@ std::set<std::string>& said() {
 }
 
 void sayOnce(const char* function, const char* what) {
-    if (said().insert(what).second) {
+    if (said().insert(std::string(function) + ": " + what).second) {
         report(function, what);
     }
 }
@@ -569,7 +570,7 @@ oltTexture* Texture_Load(const char* data, std::uint32_t, std::uint32_t size) {
         loadError.clear();
         Engine* e = initiated("Texture_Load");
         if (e == nullptr) {
-            loadError = "the engine is not initiated";
+            loadError = "the engine is not initiated: call System_Initiate first";
             return nullptr;
         }
         return decodeToTexture(*e, data, size);
@@ -585,9 +586,12 @@ oltTexture* Texture_LoadFile(const char* name) {
         const std::string shown = name != nullptr ? "'" + printable(name, 200) + "'" : "a null name";
         oltTexture* texture = nullptr;
         if (e == nullptr) {
-            loadError = "the engine is not initiated";
+            loadError = Engine::instance() == nullptr
+                            ? "there is no engine: call Engine_Create first (or it was released)"
+                            : "the engine is not initiated: call System_Initiate first";
         } else if (name == nullptr || !ResourceStore::isSafeName(name)) {
-            loadError = shown + " is not a name inside the resource directories";
+            loadError = shown + " is not a name inside the resource directories: " +
+                        ResourceStore::outsideFix;
         } else if (std::string missing; e->resources().find(name, missing).empty()) {
             // A FIFO or a directory of that name is said as such.
             loadError = missing.rfind("not found", 0) == 0

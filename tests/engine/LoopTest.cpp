@@ -82,6 +82,33 @@ TEST_F(Loop, AHiddenWindowIsNotDrawnWhileTheFramesGoOn) {
     target->release();
 }
 
+// With no display named, nobody can see or close the window: one line says
+// the run is offscreen and how to end or see it, unless ORLITH_FRAMES ends
+// it anyway or SDL_VIDEODRIVER asked for offscreen.
+TEST_F(Loop, AnOffscreenRunNobodyEndsSaysSoOnce) {
+    set("DISPLAY", nullptr);
+    set("WAYLAND_DISPLAY", nullptr);
+    for (const char* frames : {static_cast<const char*>(nullptr), "3"}) {
+        for (const char* driver : {static_cast<const char*>(nullptr), "offscreen"}) {
+            SCOPED_TRACE(std::string(frames ? "ORLITH_FRAMES " : "no ORLITH_FRAMES, ") +
+                         (driver ? "SDL_VIDEODRIVER offscreen" : "no SDL_VIDEODRIVER"));
+            ScopedEnv framesSetting("ORLITH_FRAMES", frames);
+            ScopedEnv driverSetting("SDL_VIDEODRIVER", driver);
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(startEngine(8, 4));
+            const std::string err = testing::internal::GetCapturedStderr();
+            const bool said = !frames && !driver;
+            EXPECT_EQ(err, said ? "orlith: System_Initiate: neither DISPLAY nor WAYLAND_DISPLAY is "
+                                  "set, so the run draws offscreen until the program ends it or "
+                                  "Ctrl+C (SIGINT) does; ORLITH_FRAMES=N ends it after N frames, "
+                                  "ORLITH_SCREENSHOT=shot.png shows its last frame\n"
+                                : "");
+            Engine_Release();
+            created_ = false;
+        }
+    }
+}
+
 TEST_F(Loop, ScreenshotHoldsTheLastFrameAndItsPathIsPrinted) {
     const std::string shot = dir_.path() + "last.png";
     set("ORLITH_SCREENSHOT", shot.c_str());

@@ -41,6 +41,7 @@ struct Mistake {
     const char* name;
     std::function<bool()> make;
     const char* line;  // the one stderr line contains this
+    int lines = 1;     // lines said: one per call and mistake
 };
 
 // A renderer a case made without a CEGUI system, for TearDown to destroy.
@@ -66,7 +67,7 @@ TEST_P(OrderMistakes, AreAnsweredByOneLineAndTheFailureValue) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(answered);
     EXPECT_NE(err.find(m.line), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), m.lines) << err;
 }
 
 template <typename Exception>
@@ -108,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                            Texture_Create(4, 4) == nullptr;
                 },
                 "orlith: Texture_Create: the engine is not initiated: call System_Initiate first"},
+        Mistake{"TextureFileBeforeInitiate",
+                [] { return Engine_Create(32) && Texture_LoadFile("ship.png") == nullptr; },
+                "orlith: Texture_LoadFile: the engine is not initiated: call System_Initiate first"},
         // A frame that forgets its scene used to be silently black.
         Mistake{"DrawingWithoutAScene",
                 [] {
@@ -117,7 +121,19 @@ INSTANTIATE_TEST_SUITE_P(
                     };
                     return startEngine() && System_Start();
                 },
-                "orlith: Graph_Clear: no scene is open: call Graph_BeginScene first"},
+                "orlith: Graph_Clear: no scene is open: call Graph_BeginScene first", 2},
+        // Said once per call and kind: a second, different mistaken call
+        // after the release is heard too, and each said once.
+        Mistake{"TwoMistakesAfterRelease",
+                [] {
+                    if (!startEngine()) return false;
+                    Engine_Release();
+                    for (int i = 0; i < 2; ++i) {
+                        if (System_Initiate() || Texture_Create(4, 4)) return false;
+                    }
+                    return true;
+                },
+                "orlith: Texture_Create: there is no engine: call Engine_Create first", 2},
         Mistake{"EndingASceneNotBegun",
                 [] {
                     inFrame = [] { Graph_EndScene(); };

@@ -475,8 +475,14 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFileCase{"Missing", "ship.png", nullptr,
                      "no resource directory holds 'ship.png' (searched DIR)"},
         LoadFileCase{"LeavesTheDirectories", "../ship.png", nullptr,
-                     "'../ship.png' is not a name inside the resource directories"},
-        LoadFileCase{"Null", nullptr, nullptr, "a null name is not a name inside the resource directories"},
+                     "'../ship.png' is not a name inside the resource directories: add its "
+                     "directory with Resource_AddPath and give the name inside it"},
+        LoadFileCase{"Absolute", "/tmp/ship.png", nullptr,
+                     "'/tmp/ship.png' is not a name inside the resource directories: add its "
+                     "directory with Resource_AddPath and give the name inside it"},
+        LoadFileCase{"Null", nullptr, nullptr,
+                     "a null name is not a name inside the resource directories: add its "
+                     "directory with Resource_AddPath and give the name inside it"},
         LoadFileCase{"ADirectory", ".", nullptr, "'.' is a directory, not a regular file (DIR.)"},
         LoadFileCase{"NotAnImage", "bad.png", "words, not pixels",
                      "'bad.png': "}),
