@@ -24,7 +24,7 @@ namespace olt {
 
 class Graphics;
 
-class GlTexture final : public oltTexture, public QueuedTexture {
+class GlTexture final : public QueuedTexture {
 public:
     // sampledCopy: a render target keeps a copy for sampling.
     GlTexture(Graphics& owner, int width, int height, bool renderTarget, bool linear,
@@ -68,6 +68,9 @@ public:
     int height() const { return height_; }
     Surface surface() const { return Surface{framebuffer_, width_, height_}; }
     bool isRenderTarget() const { return renderTarget_; }
+    // What the game holds for it (TextureRegistry), never its address.
+    oltTexture* handle() const { return handle_; }
+    void setHandle(oltTexture* handle) { handle_ = handle; }
     // Who else releases this texture (Texture_SetHolder); "" for none.
     const std::string& holder() const { return holder_; }
     void setHolder(const char* holder) { holder_ = holder != nullptr ? holder : ""; }
@@ -91,6 +94,7 @@ public:
 
 private:
     Graphics& owner_;
+    oltTexture* handle_ = nullptr;
     GLuint texture_ = 0;
     GLuint drawnTexture_ = 0;  // the framebuffer's; texture_ itself unless copied
     GLuint framebuffer_ = 0;

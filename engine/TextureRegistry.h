@@ -1,6 +1,16 @@
 // TextureRegistry.h - the textures the engine made and has not released:
-// it owns them, says which sizes may be made, counts the memory they hold,
-// and tells its own from any other pointer.
+// it owns them, hands out their handles, says which sizes may be made,
+// counts the memory they hold, and tells its own from any other pointer.
+//
+// Handles never alias. A handle is not the texture's address but one of a
+// range of addresses reserved for handles alone (4 GiB of address space,
+// never mapped, so no object of anyone's lies there), each handed out once:
+// a released handle stays refused, whatever the allocator does with the
+// texture's memory, until 4,294,967,295 more textures have been made in
+// the process (then the values come round, skipping live ones).
+//
+// Implemented: the above; a handle is checked with one hash lookup. Not
+// implemented: handles shared between processes.
 #ifndef ORLITH_TEXTURE_REGISTRY_H
 #define ORLITH_TEXTURE_REGISTRY_H
 
@@ -29,6 +39,7 @@ public:
     int maxTextureSize() const { return maxTextureSize_; }
     bool fits(int width, int height, bool renderTarget) const;
 
+    // Takes the texture and gives it its handle (GlTexture::handle()).
     GlTexture* add(std::unique_ptr<GlTexture> texture);
     // The texture behind a handle; null for any pointer that is not one of
     // these (never made, or released), which is never read.

@@ -483,6 +483,11 @@ void Graph_RenderQuad(oltTexture* texture, float x, float y, float width, float 
 
 namespace {
 
+// What the game is given for a texture: its handle, never its address.
+oltTexture* handleOf(const GlTexture* texture) {
+    return texture != nullptr ? texture->handle() : nullptr;
+}
+
 // A new texture, or null with why in loadError.
 GlTexture* created(Engine& e, int width, int height, bool renderTarget, bool linear) {
     GlTexture* texture = e.graphics().createTexture(width, height, nullptr, renderTarget, linear);
@@ -498,7 +503,7 @@ oltTexture* Texture_Create(int width, int height) {
     return guarded("Texture_Create", static_cast<oltTexture*>(nullptr), [&]() -> oltTexture* {
         loadError.clear();
         Engine* e = initiated("Texture_Create");
-        return e != nullptr ? created(*e, width, height, false, false) : nullptr;
+        return e != nullptr ? handleOf(created(*e, width, height, false, false)) : nullptr;
     });
 }
 
@@ -507,7 +512,7 @@ oltTexture* Texture_CreateRenderTarget(int width, int height, bool, bool linear)
                    [&]() -> oltTexture* {
                        loadError.clear();
                        Engine* e = initiated("Texture_CreateRenderTarget");
-                       return e != nullptr ? created(*e, width, height, true, linear) : nullptr;
+                       return e != nullptr ? handleOf(created(*e, width, height, true, linear)) : nullptr;
                    });
 }
 
@@ -560,7 +565,7 @@ oltTexture* decodeToTexture(Engine& e, const char* data, std::uint32_t size) {
     if (!ImageDecoder::decode(data, size, limits, sink, loadError)) {
         return nullptr;
     }
-    return sink.take();
+    return handleOf(sink.take());
 }
 
 }  // namespace

@@ -215,7 +215,10 @@ static_assert(offsetof(oltVertex, x) == 0 && offsetof(oltVertex, y) == 4 &&
 // A pointer the engine did not make, or one already released, is refused by
 // every call that takes it: one "orlith: " line and the call's failure value
 // (the methods go through the Texture_ functions below, so no call reads
-// the memory behind a stale pointer).
+// the memory behind a stale pointer). A handle is never the address of the
+// engine's texture, and no two textures ever get the same one (not before
+// 4,294,967,295 more are made): a released handle stays refused, and
+// releasing it again never touches a texture made since.
 class oltTexture;
 
 // Frees the texture; the pointer is invalid afterwards.

@@ -2,6 +2,7 @@
 // one image, the scan limit of progressive JPEGs, pixels that arrive in
 // bands, and TGA files decoded as SDL_image decodes them.
 #include "EngineFixture.h"
+#include "Engine.h"
 #include "GlTexture.h"
 #include "HostileImages.h"
 #include "ImageDecoder.h"
@@ -17,6 +18,9 @@
 using namespace olt;
 
 namespace {
+
+// The engine's own texture behind a handle, or null.
+GlTexture* engineTexture(oltTexture* handle) { return Engine::instance()->graphics().findTexture(handle); }
 
 class ImageLoads : public enginetest::EngineFixture {
 protected:
@@ -203,13 +207,13 @@ TEST_P(Bands, TellTheTextureWhatOneUploadWould) {
     ASSERT_GT(height, 2 * bandRows(width));
     for (const bool translucentLast : {false, true}) {
         const std::uint32_t last = translucentLast ? 0x80FF0000u : enginetest::kRed;
-        auto* t = static_cast<GlTexture*>(load(GetParam().bytes(last)));
+        auto* t = engineTexture(load(GetParam().bytes(last)));
         ASSERT_NE(t, nullptr) << Texture_GetLoadError();
         EXPECT_EQ(t->opaque(), !translucentLast);
         EXPECT_EQ(t->sameAlongColumns(0, 0, width - 1, height - 1), !translucentLast);
         EXPECT_TRUE(t->sameAlongColumns(0, 0, width - 1, height - 2));
         EXPECT_TRUE(t->sameAlongRows(0, 0, width - 1, height - 2));
-        const enginetest::Pixels p = enginetest::readTexture(t);
+        const enginetest::Pixels p = enginetest::readTexture(t->handle());
         EXPECT_EQ(p.at(0, 0), enginetest::kRed);
         EXPECT_EQ(p.at(width - 1, height - 1), last);
         t->release();

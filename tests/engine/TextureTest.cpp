@@ -1,6 +1,7 @@
 // TextureTest.cpp - texture sizes, locking and upload, and decoding image
 // files from memory (TGA in every layout, PNG, JPEG, BMP; damaged input).
 #include "EngineFixture.h"
+#include "Engine.h"
 #include "GlTexture.h"
 #include "HostileImages.h"
 
@@ -23,10 +24,60 @@ using enginetest::writeTexture;
 
 namespace {
 
+// The engine's own texture behind a handle, or null.
+GlTexture* engineTexture(oltTexture* handle) { return Engine::instance()->graphics().findTexture(handle); }
+
 class Textures : public enginetest::EngineFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(startEngine()); }
 };
+
+// ---------------------------------------------------------------- released handles
+
+// Runs where freed memory is handed straight back (glibc's allocator does;
+// ctest sets AddressSanitizer's quarantine to nothing for these), so that a
+// new texture lands where a released one was.
+using ReusedMemory = Textures;
+
+// A released handle is refused, and releasing it again leaves alone the
+// texture that now lives where the released one did.
+TEST_F(ReusedMemory, AReleasedHandleNeverReachesTheTextureMadeInItsPlace) {
+    oltTexture* t1 = Texture_Create(4, 4);
+    ASSERT_NE(t1, nullptr);
+    const void* where = engineTexture(t1);
+    t1->release();
+    std::vector<oltTexture*> made;
+    oltTexture* t2 = nullptr;
+    while (t2 == nullptr && made.size() < 1000) {
+        made.push_back(Texture_Create(8, 2));
+        ASSERT_NE(made.back(), nullptr);
+        if (engineTexture(made.back()) == where) t2 = made.back();
+    }
+    ASSERT_NE(t2, nullptr) << "no new texture landed where the released one was, in " << made.size();
+    writeTexture(t2, std::vector<std::uint32_t>(16, 0xFF123456u));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(t1->getWidth(false), 0);
+    EXPECT_EQ(t1->lock(true, 0, 0, 0, 0), nullptr);
+    t1->release();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("never made, or already released"), std::string::npos) << said;
+    EXPECT_EQ(t2->getWidth(false), 8);
+    const Pixels p = readTexture(t2);
+    EXPECT_EQ(hex(p.at(7, 1)), hex(0xFF123456u));
+    for (oltTexture* t : made) t->release();
+}
+
+// However often textures are made and released, no handle comes twice.
+TEST_F(ReusedMemory, HandlesOfReleasedTexturesAreNeverHandedOutAgain) {
+    std::vector<oltTexture*> released;
+    for (int i = 0; i < 2000; ++i) {
+        oltTexture* t = Texture_Create(1, 1);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(std::find(released.begin(), released.end(), t), released.end()) << "made " << i;
+        t->release();
+        released.push_back(t);
+    }
+}
 
 // ---------------------------------------------------------------- sizes
 
@@ -114,7 +165,7 @@ TEST_F(Textures, LockingARectangleWritesOnlyThatRectangleWithRowsTheTextureWidth
 // The copy a lock hands out is as large as the texture: kept after unlock,
 // it doubled what a large texture costs for the rest of its life.
 TEST_F(Textures, UnlockFreesTheCopyOfALargeTextureAndKeepsItsPixels) {
-    auto* t = static_cast<GlTexture*>(Texture_Create(1024, 512));
+    auto* t = engineTexture(Texture_Create(1024, 512));
     ASSERT_NE(t, nullptr);
     for (const bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly ? "read-only" : "written");
@@ -125,7 +176,7 @@ TEST_F(Textures, UnlockFreesTheCopyOfALargeTextureAndKeepsItsPixels) {
         t->unlock();
         EXPECT_EQ(t->lockCopyBytes(), 0u);
     }
-    const Pixels all = readTexture(t);
+    const Pixels all = readTexture(t->handle());
     EXPECT_EQ(hex(all.at(0, 0)), hex(0xFF123456u));
     EXPECT_EQ(hex(all.at(1023, 511)), hex(0xFF123456u));
     t->release();
