@@ -29,9 +29,16 @@ constexpr int kHiddenFrameRate = 60;
 // Debug builds look for GL errors once a frame, so that the tests and a long
 // scripted run (bench/soak.sh) prove a clean frame loop; release builds do
 // not pay for the round trip.
-void reportGlErrors(std::uint64_t frame) {
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+// Errors the frame's code set aside (GlState) come first, in order.
+void reportGlErrors(GlState& gl, std::uint64_t frame) {
+    gl.setAsideErrors();
+    const std::size_t more = gl.uncountedErrors();
+    for (const GLenum error : gl.takeErrors()) {
         std::fprintf(stderr, "orlith: GL error 0x%04X in frame %llu\n", error,
+                     static_cast<unsigned long long>(frame));
+    }
+    if (more > 0) {
+        std::fprintf(stderr, "orlith: %zu more GL errors in frame %llu\n", more,
                      static_cast<unsigned long long>(frame));
     }
 }
@@ -349,7 +356,7 @@ bool Engine::start() {
         }
         graphics_.endFrame();
 #ifndef NDEBUG
-        reportGlErrors(frame);
+        reportGlErrors(graphics_.gl(), frame);
 #endif
         if (shown && !settings_.screenshot.empty()) {
             // Read before the swap: afterwards the back buffer is undefined.

@@ -305,4 +305,22 @@ void GlState::forgetFramebuffer(GLuint framebuffer) {
     }
 }
 
+void GlState::setAsideErrors() {
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        if (errors_.size() < kKeptErrors) {
+            errors_.push_back(error);
+        } else {
+            ++droppedErrors_;
+        }
+    }
+}
+
+std::vector<GLenum> GlState::takeErrors() {
+    setAsideErrors();
+    std::vector<GLenum> taken;
+    taken.swap(errors_);
+    droppedErrors_ = 0;
+    return taken;
+}
+
 }  // namespace olt

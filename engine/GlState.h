@@ -19,7 +19,9 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace olt {
 
@@ -55,6 +57,16 @@ public:
     void forgetTexture(GLuint texture);
     void forgetFramebuffer(GLuint framebuffer);
 
+    // GL's error queue. Code that must tell its own errors from earlier
+    // ones sets the earlier ones aside here, never drops them; takeErrors()
+    // gives those and any still queued in GL, oldest first, for the
+    // per-frame check. Up to kKeptErrors are kept; past that, only counted.
+    static constexpr std::size_t kKeptErrors = 64;
+    void setAsideErrors();
+    std::vector<GLenum> takeErrors();
+    // Errors set aside past kKeptErrors since the last takeErrors().
+    std::size_t uncountedErrors() const { return droppedErrors_; }
+
 private:
     struct Program {
         GLuint id = 0;
@@ -81,6 +93,8 @@ private:
     std::uint32_t clearColour_ = 0;  // ARGB
     int packRowLength_ = 0;
     int unpackRowLength_ = 0;
+    std::vector<GLenum> errors_;  // set aside, oldest first
+    std::size_t droppedErrors_ = 0;
 };
 
 }  // namespace olt

@@ -127,8 +127,8 @@ std::string glFailure(int width, int height, GLenum error) {
 bool GlTexture::create(const std::uint32_t* pixels, std::string& why) {
     GlState& gl = owner_.gl();
     contentVersion_ = nextContentVersion();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    // Earlier errors are not this texture's: set aside for the frame's check.
+    gl.setAsideErrors();
     texture_ = makeTexture(gl, width_, height_, pixels);
     drawnTexture_ = sampledCopy_ ? makeTexture(gl, width_, height_, pixels) : texture_;
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {

@@ -576,4 +576,34 @@ TEST_F(Loop, MisuseIsRefusedWithAMessage) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("frame function"), std::string::npos);
 }
 
+// A GL error raised before a texture is made in the middle of a frame (a
+// font's glyph page) is not the texture's: it reaches the per-frame check,
+// once, in the frame that raised it.
+TEST_F(Loop, AGlErrorBeforeATextureIsMadeMidFrameIsReportedByTheFrameCheck) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds have no per-frame GL check";
+#endif
+    ASSERT_TRUE(startEngine());
+    using Enable = void (*)(unsigned);
+    const auto glEnable = reinterpret_cast<Enable>(SDL_GL_GetProcAddress("glEnable"));
+    ASSERT_NE(glEnable, nullptr);
+    std::vector<oltTexture*> made;
+    int frame = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(run([&] {
+        if (++frame == 2) {
+            glEnable(0x1234u);  // no such capability: GL_INVALID_ENUM
+            made.push_back(Texture_Create(16, 16));
+        }
+        return frame == 3;
+    }));
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (oltTexture* t : made) {
+        ASSERT_NE(t, nullptr);
+        t->release();
+    }
+    EXPECT_NE(said.find("orlith: GL error 0x0500 in frame 2\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("GL error", said.find("GL error") + 1), std::string::npos) << said;
+}
+
 }  // namespace
