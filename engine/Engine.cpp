@@ -323,6 +323,13 @@ bool Engine::start() {
         if (SignalCatcher::caught() != 0) {
             break;
         }
+        if (!open && window_.displayLost()) {
+            // Nothing more can be shown, and a picture of the run would
+            // pass it off as complete.
+            std::fprintf(stderr, "orlith: lost the connection to the display '%s'; the program ends\n",
+                         window_.displayName().c_str());
+            return false;
+        }
         const InputScript::WindowActions scripted = script_.play(frame, input_);
         if (scripted.close || !open) {
             break;

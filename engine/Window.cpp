@@ -5,6 +5,7 @@
 #include "X11ErrorHandler.h"
 
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 #include <epoxy/gl.h>
 
 #include <dlfcn.h>
@@ -155,6 +156,31 @@ void Window::close() {
         sdlStarted_ = false;
     }
     ignoreRefusedRequestsWhileClosing(false);
+}
+
+bool Window::displayLost() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ == nullptr || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
+        return false;
+    }
+    // From the libwayland-client SDL loaded, so the engine links none itself.
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (wayland == nullptr) {
+        return false;
+    }
+    using GetError = int (*)(wl_display*);
+    const auto getError = reinterpret_cast<GetError>(dlsym(wayland, "wl_display_get_error"));
+    const bool lost = getError != nullptr && getError(info.info.wl.display) != 0;
+    dlclose(wayland);
+    return lost;
+}
+
+std::string Window::displayName() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool wayland = driver != nullptr && std::strcmp(driver, "wayland") == 0;
+    const char* name = setting(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    return printable(name != nullptr ? name : (wayland ? "wayland-0" : ""), 200);
 }
 
 void Window::setTitle(const char* title) {

@@ -38,6 +38,12 @@ public:
     void swap() { SDL_GL_SwapWindow(window_); }
     // Neither minimised nor hidden (unmapped). A window covered by others
     // still counts as shown: X11 does not tell.
+    // On Wayland, whether the connection to the compositor broke (it was
+    // killed or crashed): SDL reports that as an ordinary quit. False on
+    // other drivers, whose loss ends the program itself.
+    bool displayLost() const;
+    // The display as the environment names it, for lines about it.
+    std::string displayName() const;
     bool shown() const {
         return window_ != nullptr &&
                (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;

@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-xkb-utils xdotool xclip imagemagick libglew-dev
+  sway wtype wl-clipboard grim libwayland-dev libwayland-bin
   dpkg-dev file
 )
 missing=()

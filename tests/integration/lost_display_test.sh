@@ -12,16 +12,22 @@
 # while the demo made its GL context, that failure's line and a second one
 # as it closed the window). Last, the server
 # refuses the GL context itself (BadValue, as when the demo runs under a
-# memory limit): the same one line and status 1.
+# memory limit): the same one line and status 1. And on Wayland: the
+# compositor (a headless sway) killed under the demo, which SDL reports as
+# an ordinary quit, must end it the same way, not with status 0 and the
+# screenshot written.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: lost_display_test.sh DEMO WORKDIR" >&2; exit 2; }
 demo=$(realpath "$1") workdir=$2
+here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$workdir"
 cd "$workdir"
 
-xvfb_pid= demo_pid=
+# shellcheck source=sway.sh
+. "$here/sway.sh"
+xvfb_pid= demo_pid= sway_pid=
 cleanup() {
-  for pid in $demo_pid $xvfb_pid; do kill -9 "$pid" 2>/dev/null || true; done
+  for pid in $demo_pid $xvfb_pid $sway_pid; do kill -9 "$pid" 2>/dev/null || true; done
   rm -f displayfd
 }
 trap cleanup EXIT
@@ -121,4 +127,39 @@ ended_with_one_line "GL context refused" \
 kill -9 "$xvfb_pid" 2>/dev/null || true
 wait 2>/dev/null || true
 xvfb_pid=
+
+# delay after the window is up, and the signal that ends the compositor
+for attempt in "0.3 KILL" "1 TERM"; do
+  read -r delay signal <<<"$attempt"
+  (
+    start_sway "$PWD/sway"
+    SDL_VIDEODRIVER=wayland ORLITH_SCREENSHOT="$PWD/wayland.png" "$demo" >demo.out 2>demo.err &
+    demo_pid=$!
+    for _ in $(seq 300); do
+      swaymsg -r -t get_tree 2>/dev/null | grep -q '"Orlith Game Engine' && break
+      kill -0 "$demo_pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    sleep "$delay"
+    rm -f wayland.png
+    kill -"$signal" "$sway_pid"
+    wait "$sway_pid" 2>/dev/null || true
+    sway_pid=
+    for _ in $(seq 100); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$demo_pid" 2>/dev/null; then
+      echo "Wayland, attempt '$attempt': the demo still runs 10 s after its compositor went away" >&2
+      kill -9 "$demo_pid"
+      exit 1
+    fi
+    status=0
+    wait "$demo_pid" || status=$?
+    ended_with_one_line "Wayland, attempt '$attempt'" \
+      "orlith: lost the connection to the display '$WAYLAND_DISPLAY'; the program ends"
+    if [ -e wayland.png ]; then
+      echo "Wayland, attempt '$attempt': a screenshot was written" >&2
+      failed=1
+    fi
+    exit "$failed"
+  ) || failed=1
+done
 exit "$failed"
