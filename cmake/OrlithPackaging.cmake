@@ -20,4 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Building against the headers needs CEGUI's own; the examples use the
 # TaharezLook skin from CEGUI's data package.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libcegui-mk2-dev, libcegui-mk2-data, pkg-config")
+# Under a compositor that draws no decorations (GNOME, weston) SDL draws the
+# window's title bar through libdecor, which needs this plugin: without it
+# the window has none and stderr gets libdecor's two lines.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
 include(CPack)

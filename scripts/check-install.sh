@@ -198,6 +198,10 @@ for package in libcegui-mk2 libsdl2-2.0 libsdl2-image libpng16 libjpeg62-turbo l
   grep -q "$package" <<< "$depends" || fail "Depends lacks $package"
 done
 if grep -q -- '-dev' <<< "$depends"; then fail "Depends names a development package"; fi
+# The title bar where the compositor draws none (SDL's libdecor) needs it.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "  Recommends: $recommends"
+grep -q libdecor-0-plugin-1-cairo <<< "$recommends" || fail "Recommends lacks libdecor-0-plugin-1-cairo"
 
 if [ "$(id -u)" -ne 0 ]; then
   step "SKIPPED apt install of the package: that needs root (run as root, as CI does)"

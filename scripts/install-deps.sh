@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-xkb-utils xdotool xclip imagemagick libglew-dev
-  sway wtype wl-clipboard grim libwayland-dev libwayland-bin
+  sway wtype wl-clipboard grim libwayland-dev libwayland-bin libdecor-0-plugin-1-cairo
   dpkg-dev file
 )
 missing=()
