@@ -48,18 +48,21 @@ bool Window::open(int width, int height, int colourDepth) {
     // A display that is asked for and cannot be opened is an error: falling
     // back to offscreen would run without a window that anyone can see.
     // Offscreen (EGL, no window system) is the choice only when nothing
-    // names a display, or when SDL_VIDEODRIVER says so.
+    // names a display, or when SDL_VIDEODRIVER says so. A Wayland session
+    // names both displays (X11 is its XWayland): the game is the
+    // compositor's own client there, SDL_VIDEODRIVER=x11 runs it under
+    // XWayland instead (docs/engine.md says why).
     const char* display = setting("DISPLAY");
     const char* wayland = setting("WAYLAND_DISPLAY");
     const char* named = nullptr;  // the variable naming the display SDL must open
     if (setting("SDL_VIDEODRIVER") != nullptr) {
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    } else if (display != nullptr) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        named = "DISPLAY";
     } else if (wayland != nullptr) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
         named = "WAYLAND_DISPLAY";
+    } else if (display != nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        named = "DISPLAY";
     } else {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         // Nobody can see or close such a window: said, unless the run ends itself.

@@ -261,19 +261,38 @@ TEST_F(Loop, FramesPastTwoToTheThirtyOneCountOn) {
 
 // A display that is named and cannot be opened is an error; the engine used
 // to fall back to offscreen and run on with no window anyone could see.
+// Where both are named (a Wayland session and its XWayland), Wayland is the
+// one opened: the engine took X11 and ran the game under XWayland.
 TEST_F(Loop, ADisplayThatCannotBeOpenedIsAnErrorNamingIt) {
-    set("SDL_VIDEODRIVER", nullptr);
-    set("WAYLAND_DISPLAY", nullptr);
-    set("DISPLAY", ":31999");  // no server has this socket
+    // No server has either socket.
+    const char* x11 = ":31999";
+    const char* wayland = "/nonexistent/orlith-wayland-0";
     ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X31999"));
-    ASSERT_TRUE(Engine_Create(32));
-    created_ = true;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(System_Initiate());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("orlith: System_Initiate: cannot open the display ':31999' that DISPLAY names: ", 0), 0u)
-        << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    struct Case {
+        const char* display;
+        const char* waylandDisplay;
+        std::string line;  // how stderr's one line begins
+    };
+    const Case cases[] = {
+        {x11, nullptr, "orlith: System_Initiate: cannot open the display ':31999' that DISPLAY names: "},
+        {nullptr, wayland,
+         "orlith: System_Initiate: cannot open the display '/nonexistent/orlith-wayland-0' that "
+         "WAYLAND_DISPLAY names: "},
+        {x11, wayland,
+         "orlith: System_Initiate: cannot open the display '/nonexistent/orlith-wayland-0' that "
+         "WAYLAND_DISPLAY names: "},
+    };
+    set("SDL_VIDEODRIVER", nullptr);
+    for (const Case& c : cases) {
+        ScopedEnv display("DISPLAY", c.display), waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
+        ASSERT_TRUE(Engine_Create(32));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(System_Initiate());
+        const std::string err = testing::internal::GetCapturedStderr();
+        Engine_Release();
+        EXPECT_EQ(err.rfind(c.line, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
 }
 
 // What the frame function saw in one frame.
