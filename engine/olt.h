@@ -32,6 +32,8 @@
 //  [ ] Threads: everything runs on the thread that calls System_Start.
 //  [ ] An input method's uncommitted text is reported (OLT_EVENT_COMPOSITION),
 //      not drawn: only what it commits arrives as text.
+//  [ ] Drawing at a scaled output's pixel density: the window is drawn at
+//      one pixel a desktop unit and the compositor scales it up.
 //
 // Functions other than Engine_Create, System_SetState and Engine_Release need
 // an initiated engine. No function throws: a failure gives the function's
