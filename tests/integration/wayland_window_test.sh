@@ -304,8 +304,22 @@ until [ "$(clipboard || true)" = "$text" ]; do
   sleep 0.1
 done
 pasted() { typed_like "$1" step9-emptied.png; }
+# SDL waits only briefly for the other program to send the text, and on a
+# busy machine can get nothing: the box stays empty, and a player presses
+# again. So does the test, twice at most, saying so.
 keys ctrl+v
-wait_for step9-pasted.png "'$text' pasted with Ctrl+V" pasted
+for try in 1 2 3; do
+  deadline=$((SECONDS + 8))
+  until shot step9-pasted.png && pasted step9-pasted.png; do
+    [ $SECONDS -lt $deadline ] || break
+    sleep 0.2
+  done
+  pasted step9-pasted.png && break
+  [ "$try" -lt 3 ] || fail "'$text' pasted with Ctrl+V (nothing arrived in three tries; last screenshot $PWD/step9-pasted.png)"
+  echo "Ctrl+V pasted nothing in 8 s (try $try): pressed again"
+  keys ctrl+v
+done
+echo "ok: '$text' pasted with Ctrl+V"
 keys End exclam
 pasted_text=$(copy_all)
 [ "$pasted_text" = "$text!" ] || fail "after Ctrl+V and '!' the box holds '$pasted_text', not '$text!'"
