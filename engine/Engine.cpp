@@ -312,6 +312,7 @@ bool Engine::start() {
     } running{*this};
     running_ = true;
     bool captured = false;
+    bool everShown = false;
     std::string shotRefused;  // why the last frame could not be captured
     bool frameThrew = false;
     clock_.setFixedStep(settings_.fixedStep());
@@ -365,7 +366,13 @@ bool Engine::start() {
 #ifndef NDEBUG
         reportGlErrors(graphics_.gl(), frame);
 #endif
-        if (shown && !settings_.screenshot.empty()) {
+        // The screenshot is of the last frame alone: read once, so that a
+        // run with one is not synchronised with GL in every frame.
+        const bool last = stop || frameThrew ||
+                          (settings_.frames > 0 && frame >= static_cast<std::uint64_t>(settings_.frames)) ||
+                          script_.closesIn(frame + 1);
+        everShown = everShown || shown;
+        if (shown && last && !settings_.screenshot.empty()) {
             // Read before the swap: afterwards the back buffer is undefined.
             // A screen the player made larger than the budget allows is not.
             shotRefused = graphics_.screenRefusal(graphics_.screenWidth(), graphics_.screenHeight(), true);
@@ -406,6 +413,18 @@ bool Engine::start() {
         std::fprintf(stderr, "orlith: System_Start: the run was ended by %s%s\n", SignalCatcher::name(signal),
                      settings_.screenshot.empty() ? "" : "; no screenshot written");
         return false;
+    }
+    if (!captured && shotRefused.empty() && everShown && !settings_.screenshot.empty()) {
+        // The run ended without warning (the window was closed, or the last
+        // frame was hidden): what the screen last showed.
+        shotRefused = graphics_.screenRefusal(graphics_.screenWidth(), graphics_.screenHeight(), true);
+        captured = shotRefused.empty();
+        try {
+            if (captured) graphics_.readScreen(screenshot_, true);
+        } catch (const std::bad_alloc&) {
+            shotRefused = "out of memory for the screenshot's copy";
+            captured = false;
+        }
     }
     if (!shotRefused.empty()) {
         std::fprintf(stderr, "orlith: System_Start: no screenshot written: %s\n", shotRefused.c_str());

@@ -401,15 +401,22 @@ void Graphics::destroyTexture(GlTexture* texture) {
 
 // ---------------------------------------------------------------- screen
 
-void Graphics::readScreen(std::vector<std::uint32_t>& pixels) {
+void Graphics::readScreen(std::vector<std::uint32_t>& pixels, bool presented) {
     flush();
     const std::size_t w = static_cast<std::size_t>(screenWidth_);
     const std::size_t h = static_cast<std::size_t>(screenHeight_);
     pixels.resize(w * h);
     gl_.bindSurface(Surface{0, screenWidth_, screenHeight_});
     gl_.setPackRowLength(0);
+    ++screenReads_;
+    if (presented) {
+        glReadBuffer(GL_FRONT);
+    }
     glReadPixels(0, 0, screenWidth_, screenHeight_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  pixels.data());
+    if (presented) {
+        glReadBuffer(GL_BACK);
+    }
     // GL's rows run bottom up.
     for (std::size_t top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
         std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * w),

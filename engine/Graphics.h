@@ -77,7 +77,11 @@ public:
     // Ends scenes the frame left open and sends what is queued.
     void endFrame();
     // The window's pixels, ARGB, top row first, alpha forced opaque.
-    void readScreen(std::vector<std::uint32_t>& pixels);
+    // presented: what the last swap showed (the front buffer) instead of
+    // what is being drawn.
+    void readScreen(std::vector<std::uint32_t>& pixels, bool presented = false);
+    // How often the screen was read back since the engine started.
+    int screenReads() const { return screenReads_; }
     // The window's size, states 2 and 3: before it opens, the size it will
     // open with; then its live size.
     int screenWidth() const { return screenWidth_; }
@@ -142,6 +146,7 @@ private:
     bool linearFilter_ = false;
     bool sampleTargetCopies_ = false;
     int drawCalls_ = 0;
+    int screenReads_ = 0;
     int lastFrameDrawCalls_ = 0;
     // Per triangle of the batch being queued: nearest sampling keeps its pixels.
     std::vector<std::uint8_t> nearest_;

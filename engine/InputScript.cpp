@@ -480,6 +480,15 @@ bool InputScript::parse(std::string_view script, const std::string& name) {
     return true;
 }
 
+bool InputScript::closesIn(std::uint64_t frame) const {
+    for (std::size_t i = next_; i < events_.size() && events_[i].frame <= frame; ++i) {
+        if (events_[i].kind == Kind::Close) {
+            return true;
+        }
+    }
+    return false;
+}
+
 InputScript::WindowActions InputScript::play(std::uint64_t frame, Input& input) {
     WindowActions actions;
     while (next_ < events_.size() && events_[next_].frame <= frame) {

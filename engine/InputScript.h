@@ -60,6 +60,8 @@ public:
     // the order of their lines, and returns what they ask of the window (the
     // last of each kind wins).
     WindowActions play(std::uint64_t frame, Input& input);
+    // Frame `frame`, not yet played, closes the window.
+    bool closesIn(std::uint64_t frame) const;
     bool empty() const { return events_.empty(); }
     const std::vector<Event>& events() const { return events_; }
 

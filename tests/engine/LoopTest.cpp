@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -130,6 +131,60 @@ TEST_F(Loop, ScreenshotHoldsTheLastFrameAndItsPathIsPrinted) {
     ASSERT_EQ(p.height, 4);
     EXPECT_EQ(p.at(7, 3), 0xFF0000FFu);
 }
+
+// However the run ends, the screenshot is of the last frame drawn, read
+// back once: a run with one is not synchronised with GL in every frame.
+struct EndCase {
+    const char* name;
+    const char* frames;  // ORLITH_FRAMES, or null
+    const char* script;  // ORLITH_INPUT's text, or null
+    int stopAt;          // the frame function returns true then; 0: never
+    int quitAt;          // the window is closed in this frame; 0: never
+    int lastDrawn;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class RunEnds : public Loop, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RunEnds, WithAScreenshotOfTheLastFrameReadOnce) {
+    const EndCase& c = GetParam();
+    const std::string shot = dir_.path() + "end.png";
+    set("ORLITH_SCREENSHOT", shot.c_str());
+    if (c.frames != nullptr) set("ORLITH_FRAMES", c.frames);
+    if (c.script != nullptr) script(c.script);
+    ASSERT_TRUE(startEngine(8, 4));
+    const std::uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu};
+    int frame = 0;
+    testing::internal::CaptureStdout();
+    const bool ok = run([&] {
+        ++frame;
+        Graph_BeginScene(nullptr);
+        Graph_Clear(colours[(frame - 1) % 5]);
+        Graph_EndScene();
+        if (frame == c.quitAt) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        return frame == c.stopAt;
+    });
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(frame, c.lastDrawn);
+    EXPECT_EQ(Engine::instance()->graphics().screenReads(), 1);
+    const enginetest::Pixels p = enginetest::readPng(shot);
+    ASSERT_EQ(p.width, 8);
+    EXPECT_EQ(enginetest::hex(p.at(7, 3)), enginetest::hex(colours[(c.lastDrawn - 1) % 5]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loop, RunEnds,
+    ::testing::Values(EndCase{"TheFramesSetting", "4", nullptr, 0, 0, 4},
+                      EndCase{"TheFrameFunction", nullptr, nullptr, 3, 0, 3},
+                      EndCase{"TheScriptClosesTheWindow", nullptr, "frame 4\nclose\n", 0, 0, 3},
+                      EndCase{"TheWindowIsClosed", nullptr, nullptr, 0, 2, 2}),
+    enginetest::CaseName());
 
 // A full device took the open and the buffered writes and failed only when
 // the bytes were flushed: it was reported as written. A FIFO with no reader
