@@ -16,8 +16,12 @@
 #     scripted input, their exit status and screenshots checked (the two ways
 #     must give the same pixels), and the installed demo run; a second
 #     install removed by its manifest leaves nothing behind;
-#  5. `cpack -G DEB`, its Depends shown and checked; as root, `apt install` of
-#     the package, the examples built and run against /usr, the package removed.
+#  5. `cpack -G DEB`, its Depends shown and checked; unpacked into a
+#     throwaway root (dpkg-deb -x), its files and dependencies checked and the
+#     examples built and run against it. Only on CI (CI=true) or when asked
+#     (ORLITH_SYSTEM_INSTALL=1), and as root: `apt install` of the package,
+#     the examples built and run against /usr, the package removed; a package
+#     orlith installed before is left as it is.
 # The screenshots stay in <build>/check-install/ for looking at.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -203,7 +207,40 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "  Recommends: $recommends"
 grep -q libdecor-0-plugin-1-cairo <<< "$recommends" || fail "Recommends lacks libdecor-0-plugin-1-cairo"
 
-if [ "$(id -u)" -ne 0 ]; then
+# The system's package set changes only where that is wanted: on CI, or when
+# asked with ORLITH_SYSTEM_INSTALL=1. Otherwise the package is checked in a
+# throwaway root: its files, its dependencies, the examples built and run
+# against what it unpacks.
+if [ "${CI:-}" != true ] && [ "${ORLITH_SYSTEM_INSTALL:-0}" != 1 ]; then
+  step "the package unpacked into a throwaway root (the system's packages are left alone; CI=true or ORLITH_SYSTEM_INSTALL=1 installs it with apt)"
+  dpkg-deb -c "$deb" > "$out/deb-contents.txt"
+  for file in /usr/bin/orlith-demo /include/orlith/olt.h \
+      /include/cegui-0/CEGUI/RendererModules/Orlith/OrlithInput.h /pkgconfig/CEGUI-0-ORLITH.pc \
+      /share/doc/orlith/examples/minimal.cpp /share/doc/orlith/docs/engine.md; do
+    grep -q -- "$file\( \|$\)" "$out/deb-contents.txt" || fail "the package holds no $file"
+  done
+  for dependency in $(tr ',' '\n' <<< "$depends" | sed 's/[(|].*//; s/ //g'); do
+    dpkg-query -W -f='${Status}' "$dependency" 2> /dev/null | grep -q "install ok installed" ||
+      apt-cache show "$dependency" > /dev/null 2>&1 || fail "the dependency $dependency is nowhere to be had"
+  done
+  debroot=$work/debroot
+  dpkg-deb -x "$deb" "$debroot"
+  pc=$(find "$debroot" -name CEGUI-0-ORLITH.pc | head -n 1)
+  libdir=$(dirname "$(dirname "$pc")")
+  mkdir -p "$work/debroot-pc"
+  for file in "$(dirname "$pc")"/*.pc; do
+    sed "s|^prefix=.*|prefix=$debroot/usr|" "$file" > "$work/debroot-pc/$(basename "$file")"
+  done
+  cp -r "$debroot/usr/share/doc/orlith/examples" "$work/unpacked"
+  PKG_CONFIG_PATH=$work/debroot-pc make -s -C "$work/unpacked" CXXFLAGS="-O2 $warnings" -j "$jobs"
+  export LD_LIBRARY_PATH=$libdir
+  run_example "$work/unpacked" minimal minimal-unpacked
+  run_example "$work/unpacked" game_input game_input-unpacked
+  check_shots "$out/minimal-unpacked.png" "$out/game_input-unpacked.png"
+  (cd "$work" && SDL_VIDEODRIVER=offscreen ORLITH_FRAMES=30 "$debroot/usr/bin/orlith-demo" > /dev/null) \
+    || fail "orlith-demo unpacked from the package ended with status $?"
+  unset LD_LIBRARY_PATH
+elif [ "$(id -u)" -ne 0 ]; then
   step "SKIPPED apt install of the package: that needs root (run as root, as CI does)"
 elif dpkg-query -W -f='${Status}' orlith 2> /dev/null | grep -q "install ok installed"; then
   step "SKIPPED apt install of the package: a package orlith is installed already"
