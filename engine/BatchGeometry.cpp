@@ -40,30 +40,30 @@ std::size_t dropTrianglesOutside(GpuVertex* v, std::size_t count, const Affine& 
     return kept;
 }
 
-bool firstQuadCovers(const GpuVertex* v, std::size_t count, const Affine& t, const Surface& surface) {
-    if (count < 6) {
-        return false;
-    }
-    Point p[6];
-    for (int k = 0; k < 6; ++k) {
-        p[k] = placed(v[k], t);
-    }
-    const float minX = std::min({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x});
-    const float maxX = std::max({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x});
-    const float minY = std::min({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y});
-    const float maxY = std::max({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y});
-    if (!(minX <= 0.0f && minY <= 0.0f && maxX >= static_cast<float>(surface.width) &&
-          maxY >= static_cast<float>(surface.height))) {
-        return false;
-    }
-    // Corners numbered x bit | y bit << 1; each triangle must use three
-    // different ones and leave out the corner opposite the other's.
+namespace {
+
+struct Bounds {
+    float minX, maxX, minY, maxY;
+};
+
+Bounds boundsOf(const Point (&p)[6]) {
+    return {std::min({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x}),
+            std::max({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x}),
+            std::min({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y}),
+            std::max({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y})};
+}
+
+// Whether two triangles make exactly the rectangle b. Corners numbered
+// x bit | y bit << 1; each triangle must use three different ones and leave
+// out the corner opposite the other's.
+bool makeTheRectangle(const Point (&p)[6], const Bounds& b) {
     int missing[2] = {0, 0};
     for (int tri = 0; tri < 2; ++tri) {
         unsigned seen = 0;
         for (int k = 0; k < 3; ++k) {
             const Point& q = p[tri * 3 + k];
-            const bool left = q.x == minX, right = q.x == maxX, top = q.y == minY, bottom = q.y == maxY;
+            const bool left = q.x == b.minX, right = q.x == b.maxX;
+            const bool top = q.y == b.minY, bottom = q.y == b.maxY;
             if (!(left || right) || !(top || bottom)) {
                 return false;
             }
@@ -75,6 +75,24 @@ bool firstQuadCovers(const GpuVertex* v, std::size_t count, const Affine& t, con
         missing[tri] = __builtin_ctz(seen ^ 0xFu);
     }
     return (missing[0] ^ missing[1]) == 3;
+}
+
+}  // namespace
+
+bool firstQuadCovers(const GpuVertex* v, std::size_t count, const Affine& t, const Surface& surface) {
+    if (count < 6) {
+        return false;
+    }
+    Point p[6];
+    for (int k = 0; k < 6; ++k) {
+        p[k] = placed(v[k], t);
+    }
+    const Bounds b = boundsOf(p);
+    if (!(b.minX <= 0.0f && b.minY <= 0.0f && b.maxX >= static_cast<float>(surface.width) &&
+          b.maxY >= static_cast<float>(surface.height))) {
+        return false;
+    }
+    return makeTheRectangle(p, b);
 }
 
 namespace {
@@ -91,32 +109,12 @@ bool surelyCovered(const GpuVertex* v, const ClipTransform& m, const Surface& s,
     for (int k = 0; k < 6; ++k) {
         p[k] = onSurface(v[k], m, s);
     }
-    const float minX = std::min({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x});
-    const float maxX = std::max({p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x});
-    const float minY = std::min({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y});
-    const float maxY = std::max({p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y});
+    const Bounds b = boundsOf(p);
+    const float minX = b.minX, maxX = b.maxX, minY = b.minY, maxY = b.maxY;
     if (!(minX < maxX && minY < maxY) || !std::isfinite(minX + maxX + minY + maxY)) {
         return false;
     }
-    // Corners numbered x bit | y bit << 1; each triangle must use three
-    // different ones and leave out the corner opposite the other's.
-    int missing[2] = {0, 0};
-    for (int tri = 0; tri < 2; ++tri) {
-        unsigned seen = 0;
-        for (int k = 0; k < 3; ++k) {
-            const Point& q = p[tri * 3 + k];
-            const bool left = q.x == minX, right = q.x == maxX, top = q.y == minY, bottom = q.y == maxY;
-            if (!(left || right) || !(top || bottom)) {
-                return false;
-            }
-            seen |= 1u << ((right ? 1 : 0) | (bottom ? 2 : 0));
-        }
-        if (__builtin_popcount(seen) != 3) {
-            return false;
-        }
-        missing[tri] = __builtin_ctz(seen ^ 0xFu);
-    }
-    if ((missing[0] ^ missing[1]) != 3) {
+    if (!makeTheRectangle(p, b)) {
         return false;
     }
     // A centre nearer an edge than the slack may or may not be covered;
