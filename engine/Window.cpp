@@ -78,7 +78,10 @@ bool Window::open(int width, int height, int colourDepth) {
     // before it closes the display, where the GL driver frees what it made
     // for a window another program destroyed: set first, that handler is
     // this engine's, not Xlib's six-line dump.
-    if (named != nullptr && std::strcmp(named, "DISPLAY") == 0) {
+    // SDL_VIDEODRIVER=x11 (or a list naming it) opens X11 as well.
+    const char* driver = setting("SDL_VIDEODRIVER");
+    if ((named != nullptr && std::strcmp(named, "DISPLAY") == 0) ||
+        (driver != nullptr && std::strstr(driver, "x11") != nullptr)) {
         endAtOnceOnDisplayErrors(display, true);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
