@@ -69,6 +69,15 @@ Window* OrlithFocusNavigator::navigableAround(Window* window, const Window* scop
     return nullptr;
 }
 
+Window* OrlithFocusNavigator::keyboardTarget(GUIContext& gui) {
+    Window* root = gui.getRootWindow();
+    if (!root || !root->isEffectiveVisible()) return nullptr;
+    Window* modal = gui.getModalWindow();
+    if (!modal) return root->getActiveChild();
+    Window* target = modal->getActiveChild();
+    return target ? target : modal;
+}
+
 Window* OrlithFocusNavigator::scopeOf(GUIContext& gui, Window* window) {
     for (Window* w = window; w; w = w->getParent())
         if (dynamic_cast<FrameWindow*>(w) || w == gui.getModalWindow()) return w;

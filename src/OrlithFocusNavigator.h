@@ -38,7 +38,11 @@ public:
     // The navigable widget that is `window` or holds it (a combo box for
     // its edit part and its list), up to `scope`; null when none.
     static Window* navigableAround(Window* window, const Window* scope);
-    // The frame window around `window`, or the modal window, or the root.
+    // The window keys go to, as CEGUI picks it: the deepest active window,
+    // or inside a modal window; null while the GUI is hidden.
+    static Window* keyboardTarget(GUIContext& gui);
+    // The frame window around `window`, or the modal window, or the root:
+    // where Tab and the directions move the focus.
     static Window* scopeOf(GUIContext& gui, Window* window);
     // The frame windows shown (outside any other), in layout order.
     static std::vector<Window*> windows(GUIContext& gui);

@@ -4,6 +4,7 @@
 #include "OrlithInput.h"
 
 #include "OrlithClipboardProvider.h"
+#include "OrlithFocusNavigator.h"
 #include "OrlithPadInput.h"
 #include "Utf8Decoder.h"
 #include "WholePixels.h"
@@ -107,24 +108,13 @@ bool isPointerEvent(const olt::oltEvent& e) {
            e.type == olt::OLT_EVENT_BUTTON_UP || e.type == olt::OLT_EVENT_WHEEL;
 }
 
-// The window keys go to, as CEGUI picks it: the deepest active window, or
-// inside a modal window.
-Window* keyboardTarget(GUIContext& gui) {
-    Window* root = gui.getRootWindow();
-    if (!root || !root->isEffectiveVisible()) return nullptr;
-    Window* modal = gui.getModalWindow();
-    if (!modal) return root->getActiveChild();
-    Window* target = modal->getActiveChild();
-    return target ? target : modal;
-}
-
 // The edit box that has the keyboard, of either kind.
 Editbox* activeEditbox(GUIContext& gui) {
-    auto* box = dynamic_cast<Editbox*>(keyboardTarget(gui));
+    auto* box = dynamic_cast<Editbox*>(OrlithFocusNavigator::keyboardTarget(gui));
     return box && box->hasInputFocus() ? box : nullptr;
 }
 MultiLineEditbox* activeMultiLineEditbox(GUIContext& gui) {
-    auto* box = dynamic_cast<MultiLineEditbox*>(keyboardTarget(gui));
+    auto* box = dynamic_cast<MultiLineEditbox*>(OrlithFocusNavigator::keyboardTarget(gui));
     return box && box->hasInputFocus() ? box : nullptr;
 }
 
@@ -246,7 +236,7 @@ bool pasteText(Window& target, PasteSource source) {
 // clipboard, which holds what the system refused); other windows get
 // CEGUI's paste.
 bool paste(GUIContext& gui) {
-    Window* target = keyboardTarget(gui);
+    Window* target = OrlithFocusNavigator::keyboardTarget(gui);
     if (!target || (!dynamic_cast<Editbox*>(target) && !dynamic_cast<MultiLineEditbox*>(target)))
         return gui.injectPasteRequest();
     Clipboard& clipboard = *System::getSingleton().getClipboard();
@@ -297,17 +287,9 @@ void collectFocusable(Window& w, std::vector<Window*>& out) {
     }
 }
 
-// The window whose controls Tab moves between: the frame window around the
-// focus, or the modal window, or the whole GUI.
-Window* focusScope(GUIContext& gui, Window* target) {
-    for (Window* w = target; w; w = w->getParent())
-        if (dynamic_cast<FrameWindow*>(w) || w == gui.getModalWindow()) return w;
-    return gui.getRootWindow();
-}
-
 bool moveFocus(GUIContext& gui, bool forward) {
-    Window* target = keyboardTarget(gui);
-    Window* scope = focusScope(gui, target);
+    Window* target = OrlithFocusNavigator::keyboardTarget(gui);
+    Window* scope = OrlithFocusNavigator::scopeOf(gui, target);
     if (!scope) return false;
     std::vector<Window*> order;
     collectFocusable(*scope, order);
@@ -761,7 +743,7 @@ void OrlithInput::restoreFocus() {
     kept_.box = nullptr;
     kept_.gone->disconnect();
     kept_.gone = Event::Connection();
-    Window* target = keyboardTarget(gui);
+    Window* target = OrlithFocusNavigator::keyboardTarget(gui);
     if (target == box || !box->isEffectiveVisible() || box->isEffectiveDisabled()) return;
     FrameWindow* frame = frameOf(target);
     if (!frame || !box->isAncestor(frame)) return;
@@ -788,7 +770,7 @@ bool OrlithInput::pressButton(const olt::oltEvent& e) {
     if (e.button == 0 && root && under == root && !gui.getInputCaptureWindow()) {
         // The root's empty area is the game's: a click there takes the
         // keyboard from whatever had it, so an edit box shows its hint again.
-        Window* target = keyboardTarget(gui);
+        Window* target = OrlithFocusNavigator::keyboardTarget(gui);
         if (target && target != root) target->deactivate();
     }
     auto* box = dynamic_cast<Editbox*>(under);
@@ -843,13 +825,13 @@ bool OrlithInput::pressKey(int key, int mod) {
         if (lines) selectWord(*lines, key == olt::OLT_KEY_BACKSPACE);
     }
 
-    Window* const before = keyboardTarget(gui);
+    Window* const before = OrlithFocusNavigator::keyboardTarget(gui);
     const bool handled = gui.injectKeyDown(static_cast<Key::Scan>(key));
-    Window* const target = keyboardTarget(gui);
+    Window* const target = OrlithFocusNavigator::keyboardTarget(gui);
     // An edit box takes Tab as the end of its input; the focus then moves
     // on, unless a handler of that has moved it already.
     if (key == olt::OLT_KEY_TAB && !ctrl && !alt && target == before && moveFocus(gui, !shift)) {
-        showFocus(keyboardTarget(gui));
+        showFocus(OrlithFocusNavigator::keyboardTarget(gui));
         return true;
     }
     if (handled) return true;

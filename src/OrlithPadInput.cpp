@@ -21,15 +21,6 @@ constexpr float kPointAt = 0.5f;
 constexpr float kReleaseAt = 0.35f;
 constexpr int kMostRepeatsAFrame = 10;
 
-Window* keyboardTarget(GUIContext& gui) {
-    Window* root = gui.getRootWindow();
-    if (!root || !root->isEffectiveVisible()) return nullptr;
-    Window* modal = gui.getModalWindow();
-    if (!modal) return root->getActiveChild();
-    Window* target = modal->getActiveChild();
-    return target ? target : modal;
-}
-
 bool isTextBox(const Window* w) {
     return dynamic_cast<const Editbox*>(w) || dynamic_cast<const MultiLineEditbox*>(w);
 }
@@ -38,7 +29,7 @@ bool isTextBox(const Window* w) {
 bool entered(const Window* w) { return isTextBox(w) && w->isActive(); }
 
 ComboDropList* openList(GUIContext& gui) {
-    auto* list = dynamic_cast<ComboDropList*>(keyboardTarget(gui));
+    auto* list = dynamic_cast<ComboDropList*>(Navigator::keyboardTarget(gui));
     auto* combo = list ? dynamic_cast<Combobox*>(list->getParent()) : nullptr;
     return combo && combo->isDropDownListVisible() ? list : nullptr;
 }
@@ -125,7 +116,7 @@ Window* OrlithPadInput::focus(GUIContext& gui) {
     Window* root = gui.getRootWindow();
     // The keyboard and the pointer move the focus too: navigation goes on
     // from where they left it.
-    Window* target = Navigator::navigableAround(keyboardTarget(gui), root);
+    Window* target = Navigator::navigableAround(Navigator::keyboardTarget(gui), root);
     if (target && target->isEffectiveVisible() && !target->isEffectiveDisabled()) {
         focus_ = target;
         return focus_;
@@ -274,7 +265,7 @@ bool OrlithPadInput::navigate(GUIContext& gui, Direction direction, bool fromSti
     if (!at) {
         // Nothing focused: the D-pad enters the menu, the stick is the game's.
         if (fromStick) return false;
-        Window* scope = Navigator::scopeOf(gui, keyboardTarget(gui));
+        Window* scope = Navigator::scopeOf(gui, Navigator::keyboardTarget(gui));
         const std::vector<Window*> shown = Navigator::windows(gui);
         if (scope == gui.getRootWindow() && !gui.getModalWindow() && !shown.empty()) scope = shown.front();
         if (!scope) return false;
