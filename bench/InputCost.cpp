@@ -6,6 +6,8 @@
 // keys, and with a controller's stick and D-pad besides. Prints the median
 // and the 90th percentile of each, in microseconds. `orlith_bench_input 2`
 // runs the first two kinds alone (for a build without controllers).
+#include "TaharezGui.h"
+
 #include <CEGUI/RendererModules/Orlith/OrlithInput.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
 #include <orlith/olt.h>
@@ -77,13 +79,7 @@ bool measure(int mode, Run& run) {
     setenv("ORLITH_FRAMES", std::to_string(kFrames).c_str(), 1);
     setenv("ORLITH_FPS", "0", 1);
     if (!olt::Engine_Create(32) || !olt::System_Initiate()) return false;
-    CEGUI::OrlithRenderer::bootstrapSystem();
-    for (const char* dir : {"/schemes/", "/imagesets/", "/looknfeel/", "/fonts/"})
-        olt::Resource_AddPath((ORLITH_BENCH_CEGUI_DATAFILES + std::string(dir)).c_str());
-    CEGUI::SchemeManager::getSingleton().createFromFile("TaharezLook.scheme");
-    CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
-    CEGUI::Window* root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow");
-    gui.setRootWindow(root);
+    CEGUI::Window* root = &startTaharezGui();
     CEGUI::Window* window = make("TaharezLook/FrameWindow", root, 50, 50, 650, 550);
     for (int row = 0; row < 6; ++row)
         for (int column = 0; column < 3; ++column)

@@ -4,6 +4,8 @@
 // for clipboards of 20 bytes, 1 MB and 8 MB. Each paste is played several
 // times; the median frame is printed with what it costs beyond a small
 // paste's, against a frame at 60 frames a second (16.7 ms).
+#include "TaharezGui.h"
+
 #include <CEGUI/CEGUI.h>
 #include <CEGUI/RendererModules/Orlith/OrlithInput.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
@@ -103,13 +105,7 @@ int main() {
     olt::System_SetState(olt::OLT_BOOL_FUN_FRAME, frame);
     bool ok = olt::System_Initiate();
     if (ok) {
-        CEGUI::OrlithRenderer::bootstrapSystem();
-        for (const char* dir : {"/schemes/", "/imagesets/", "/looknfeel/", "/fonts/"})
-            olt::Resource_AddPath((ORLITH_BENCH_CEGUI_DATAFILES + std::string(dir)).c_str());
-        CEGUI::SchemeManager::getSingleton().createFromFile("TaharezLook.scheme");
-        CEGUI::GUIContext& gui = CEGUI::System::getSingleton().getDefaultGUIContext();
-        CEGUI::Window* root = CEGUI::WindowManager::getSingleton().createWindow("DefaultWindow");
-        gui.setRootWindow(root);
+        CEGUI::Window* root = &startTaharezGui();
         box = static_cast<CEGUI::Editbox*>(root->createChild("TaharezLook/Editbox"));
         box->setArea(CEGUI::URect({0, 50}, {0, 50}, {0, 450}, {0, 82}));
         box->setMaxTextLength(200);
