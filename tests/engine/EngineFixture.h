@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +33,22 @@ protected:
     ::testing::AssertionResult startEngine(int width = 64, int height = 32);
     // Runs System_Start with the frame function; returns its result.
     bool run(Frame frame);
+    // Runs one frame per step. A step pushes events, which the engine takes
+    // in at the start of the next frame; `observe` then reads what it made
+    // of them (so seen[i] is the outcome of step i).
+    template <typename Seen>
+    std::vector<Seen> play(const std::vector<std::function<void()>>& steps,
+                           std::function<Seen()> observe) {
+        std::vector<Seen> seen;
+        std::size_t frame = 0;
+        run([&] {
+            if (frame > 0) seen.push_back(observe());
+            if (frame == steps.size()) return true;
+            steps[frame++]();
+            return false;
+        });
+        return seen;
+    }
 
     bool created_ = false;
 };

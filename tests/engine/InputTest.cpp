@@ -15,25 +15,7 @@ using namespace olt;
 
 namespace {
 
-class InputTest : public enginetest::EngineFixture {
-protected:
-    // Runs one frame per step. A step pushes events, which the engine takes
-    // in at the start of the next frame; `seen` then reads what it made of
-    // them (so seen[i] is the outcome of step i).
-    template <typename Seen>
-    std::vector<Seen> play(const std::vector<std::function<void()>>& steps,
-                           std::function<Seen()> observe) {
-        std::vector<Seen> seen;
-        std::size_t frame = 0;
-        run([&] {
-            if (frame > 0) seen.push_back(observe());
-            if (frame == steps.size()) return true;
-            steps[frame++]();
-            return false;
-        });
-        return seen;
-    }
-};
+class InputTest : public enginetest::EngineFixture {};
 
 void push(SDL_Event event) {
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();

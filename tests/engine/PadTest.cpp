@@ -56,23 +56,7 @@ private:
     SDL_JoystickID instance_;
 };
 
-class PadTest : public enginetest::EngineFixture {
-protected:
-    // One frame per step; seen[i] is what the frame after step i made of it.
-    template <typename Seen>
-    std::vector<Seen> play(const std::vector<std::function<void()>>& steps,
-                           std::function<Seen()> observe) {
-        std::vector<Seen> seen;
-        std::size_t frame = 0;
-        run([&] {
-            if (frame > 0) seen.push_back(observe());
-            if (frame == steps.size()) return true;
-            steps[frame++]();
-            return false;
-        });
-        return seen;
-    }
-};
+class PadTest : public enginetest::EngineFixture {};
 
 void push(SDL_Event event) {
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
