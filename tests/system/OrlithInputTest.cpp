@@ -3,7 +3,7 @@
 // CEGUI 0.8 lacks, the focus, pasting, the primary selection, the caret's
 // place for the input method, CEGUI's pointer, and what is left to the game.
 #include "PlayerSteps.h"
-#include "RecordingTest.h"
+#include "TaharezGuiTest.h"
 
 #include <CEGUI/RendererModules/Orlith/OrlithInput.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
@@ -29,27 +29,14 @@ namespace {
 // A dialog of two edit boxes (the second masked), a read-only one, a
 // button, a check box, a list, a server table and a combo box; beside it a
 // chat window with an edit box and a multi-line box.
-class InputBridgeTest : public RecordingTest {
+class InputBridgeTest : public TaharezGuiTest {
 public:
     CEGUI::Editbox* chat = nullptr;
 
 protected:
     void SetUp() override {
-        RecordingTest::SetUp();
-        CEGUI::Exception::setStdErrEnabled(false);
-        for (const char* dir : {"schemes", "imagesets", "fonts", "looknfeel"})
-            engine.serveDirectory(std::string(CEGUI_DATAFILES) + "/" + dir);
-        logger = new CEGUI::DefaultLogger();
-        std::string log = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : log)
-            if (c == '/') c = '_';
-        logger->setLogFilename(log + ".log");
-        CEGUI::OrlithRenderer::bootstrapSystem();
-        CEGUI::SchemeManager::getSingleton().createFromFile("TaharezLook.scheme");
-        gui().setDefaultFont("DejaVuSans-12");
+        TaharezGuiTest::SetUp();
         gui().getMouseCursor().setDefaultImage("TaharezLook/MouseArrow");
-        root = make("DefaultWindow", "root", nullptr, 0, 0, 800, 600);
-        gui().setRootWindow(root);
         dialog = make("TaharezLook/FrameWindow", "dialog", root, 20, 20, 440, 420);
         name = edit(make("TaharezLook/Editbox", "name", dialog, 10, 10, 200, 40));
         pass = edit(make("TaharezLook/Editbox", "pass", dialog, 10, 50, 200, 80));
@@ -86,20 +73,9 @@ protected:
 
     void TearDown() override {
         input.reset();
-        CEGUI::OrlithRenderer::destroySystem();
-        delete logger;
-        RecordingTest::TearDown();
+        TaharezGuiTest::TearDown();
     }
 
-    static CEGUI::GUIContext& gui() { return CEGUI::System::getSingleton().getDefaultGUIContext(); }
-
-    static CEGUI::Window* make(const char* type, const char* id, CEGUI::Window* parent, float l,
-                               float t, float r, float b) {
-        CEGUI::Window* w = CEGUI::WindowManager::getSingleton().createWindow(type, id);
-        w->setArea(URect(UDim(0, l), UDim(0, t), UDim(0, r), UDim(0, b)));
-        if (parent) parent->addChild(w);
-        return w;
-    }
     static CEGUI::Editbox* edit(CEGUI::Window* w) { return dynamic_cast<CEGUI::Editbox*>(w); }
 
     // The middle of a window, in screen pixels.
@@ -133,9 +109,7 @@ protected:
         box.setSelection(caret, caret);
     }
 
-    CEGUI::DefaultLogger* logger = nullptr;
     std::unique_ptr<CEGUI::OrlithInput> input = std::make_unique<CEGUI::OrlithInput>();
-    CEGUI::Window* root = nullptr;
     CEGUI::Window* dialog = nullptr;
     CEGUI::Editbox* name = nullptr;
     CEGUI::Editbox* pass = nullptr;

@@ -3,7 +3,7 @@
 // engine: where each direction takes the focus, what A and B do to each kind
 // of widget, held directions, the shoulders, the right stick, a window
 // closed under the focus, and what is left to the game.
-#include "RecordingTest.h"
+#include "TaharezGuiTest.h"
 
 #include <CEGUI/RendererModules/Orlith/OrlithInput.h>
 #include <CEGUI/RendererModules/Orlith/OrlithRenderer.h>
@@ -31,23 +31,10 @@ namespace {
 //   ok
 // beside it a chat window (line, post) and an options window with a tab
 // control of two pages (bright; loud).
-class PadBridgeTest : public RecordingTest {
+class PadBridgeTest : public TaharezGuiTest {
 public:
     void SetUp() override {
-        RecordingTest::SetUp();
-        CEGUI::Exception::setStdErrEnabled(false);
-        for (const char* dir : {"schemes", "imagesets", "fonts", "looknfeel"})
-            engine.serveDirectory(std::string(CEGUI_DATAFILES) + "/" + dir);
-        logger = new CEGUI::DefaultLogger();
-        std::string log = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : log)
-            if (c == '/') c = '_';
-        logger->setLogFilename(log + ".log");
-        CEGUI::OrlithRenderer::bootstrapSystem();
-        CEGUI::SchemeManager::getSingleton().createFromFile("TaharezLook.scheme");
-        gui().setDefaultFont("DejaVuSans-12");
-        root = make("DefaultWindow", "root", nullptr, 0, 0, 800, 600);
-        gui().setRootWindow(root);
+        TaharezGuiTest::SetUp();
         menu = make("TaharezLook/FrameWindow", "menu", root, 20, 20, 380, 440);
         w["easy"] = make("TaharezLook/RadioButton", "easy", menu, 10, 10, 110, 30);
         w["normal"] = make("TaharezLook/RadioButton", "normal", menu, 120, 10, 220, 30);
@@ -94,19 +81,9 @@ public:
 public:
     void TearDown() override {
         input.reset();
-        CEGUI::OrlithRenderer::destroySystem();
-        delete logger;
-        RecordingTest::TearDown();
+        TaharezGuiTest::TearDown();
     }
 
-    static CEGUI::GUIContext& gui() { return CEGUI::System::getSingleton().getDefaultGUIContext(); }
-    static CEGUI::Window* make(const char* type, const char* id, CEGUI::Window* parent, float l,
-                               float t, float r, float b) {
-        CEGUI::Window* win = CEGUI::WindowManager::getSingleton().createWindow(type, id);
-        win->setArea(URect(UDim(0, l), UDim(0, t), UDim(0, r), UDim(0, b)));
-        if (parent) parent->addChild(win);
-        return win;
-    }
     CEGUI::Scrollbar* volume() { return &dynamic_cast<CEGUI::Scrollbar&>(*w["volume"]); }
     CEGUI::Combobox* combo() { return &dynamic_cast<CEGUI::Combobox&>(*w["combo"]); }
     CEGUI::Listbox* list() { return &dynamic_cast<CEGUI::Listbox&>(*w["list"]); }
@@ -140,9 +117,7 @@ public:
     // The focus on a widget as a click would put it.
     void focusOn(const std::string& id) { w[id]->activate(); }
 
-    CEGUI::DefaultLogger* logger = nullptr;
     std::unique_ptr<CEGUI::OrlithInput> input = std::make_unique<CEGUI::OrlithInput>();
-    CEGUI::Window* root = nullptr;
     CEGUI::Window* menu = nullptr;
     CEGUI::Window* chat = nullptr;
     CEGUI::Window* options = nullptr;
