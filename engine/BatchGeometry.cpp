@@ -79,6 +79,40 @@ bool makeTheRectangle(const Point (&p)[6], const Bounds& b) {
 
 }  // namespace
 
+bool asTile(const GpuVertex* q, const Affine& t, Tile& out) {
+    if (!t.translationOnly()) {
+        return false;
+    }
+    Point p[6];
+    for (int k = 0; k < 6; ++k) {
+        p[k] = placed(q[k], t);
+    }
+    const Bounds b = boundsOf(p);
+    if (!(b.minX < b.maxX && b.minY < b.maxY) || !std::isfinite(b.minX + b.maxX + b.minY + b.maxY) ||
+        !makeTheRectangle(p, b)) {
+        return false;
+    }
+    // Per edge: the caller's coordinate and the texture coordinate, which
+    // every vertex on that edge must share.
+    float cx[2] = {0, 0}, cy[2] = {0, 0}, u[2] = {0, 0}, v[2] = {0, 0};
+    bool seenX[2] = {false, false}, seenY[2] = {false, false};
+    for (int k = 0; k < 6; ++k) {
+        const GpuVertex& w = q[k];
+        if (w.colour != q[0].colour || w.offsetX != q[0].offsetX || w.offsetY != q[0].offsetY) {
+            return false;
+        }
+        const int ix = p[k].x == b.maxX ? 1 : 0, iy = p[k].y == b.maxY ? 1 : 0;
+        if ((seenX[ix] && (cx[ix] != w.x || u[ix] != w.u)) || (seenY[iy] && (cy[iy] != w.y || v[iy] != w.v))) {
+            return false;
+        }
+        cx[ix] = w.x, u[ix] = w.u, seenX[ix] = true;
+        cy[iy] = w.y, v[iy] = w.v, seenY[iy] = true;
+    }
+    out = Tile{b.minX, b.minY, b.maxX, b.maxY, cx[0], cy[0], cx[1], cy[1],
+               u[0], u[1], v[0], v[1], q[0].colour, q[0].offsetX, q[0].offsetY};
+    return true;
+}
+
 bool firstQuadCovers(const GpuVertex* v, std::size_t count, const Affine& t, const Surface& surface) {
     if (count < 6) {
         return false;

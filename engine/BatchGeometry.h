@@ -118,6 +118,21 @@ bool bilinearReach(float c0, float c1, float c2, float size, int& first, int& la
 std::size_t dropTrianglesOutside(GpuVertex* vertices, std::size_t count, const Affine& t, float x0,
                                  float y0, float x1, float y1, bool& partial);
 
+// An axis-aligned quad of one colour whose texture coordinates follow x and
+// y alone: a tile of an image drawn tiled or stretched.
+struct Tile {
+    float x0, y0, x1, y1;      // placed edges, x0 < x1, y0 < y1
+    float cx0, cy0, cx1, cy1;  // the same edges as the vertices give them
+    float u0, u1;              // at x0 and x1
+    float v0, v1;              // at y0 and y1
+    std::uint32_t colour;
+    float offsetX, offsetY;
+};
+
+// When the six vertices are two triangles that make one such quad under a
+// placing-only transform, what it is.
+bool asTile(const GpuVertex* quad, const Affine& t, Tile& out);
+
 // True when the batch's first two triangles are the two halves of one
 // axis-aligned rectangle that holds the whole surface.
 bool firstQuadCovers(const GpuVertex* vertices, std::size_t count, const Affine& t,

@@ -267,6 +267,7 @@ bool Engine::openWindow() {
         !graphics_.initiate(settings_.targetCopies)) {
         return false;
     }
+    graphics_.setTileSplit(settings_.tileSplit);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     showCursor();
     SDL_SetTextInputRect(&textInputRect_);

@@ -11,12 +11,12 @@
 #include "DrawState.h"
 #include "QueuedTexture.h"
 #include "TexelOpacity.h"
+#include "TileSplit.h"
 #include "olt.h"
 
 #include <epoxy/gl.h>
 
 #include <cstdint>
-#include <string>
 #include <string>
 #include <vector>
 
@@ -24,7 +24,7 @@ namespace olt {
 
 class Graphics;
 
-class GlTexture final : public QueuedTexture {
+class GlTexture final : public QueuedTexture, public TexelSameness {
 public:
     // sampledCopy: a render target keeps a copy for sampling.
     GlTexture(Graphics& owner, int width, int height, bool renderTarget, bool linear,
@@ -87,8 +87,8 @@ public:
     // In columns x0..x1 and rows y0..y1 (inclusive, inside the texture),
     // each row holds one value across (each column one value down), as far
     // as the engine knows: always false for a render target.
-    bool sameAlongRows(int x0, int y0, int x1, int y1) const;
-    bool sameAlongColumns(int x0, int y0, int x1, int y1) const;
+    bool sameAlongRows(int x0, int y0, int x1, int y1) const override;
+    bool sameAlongColumns(int x0, int y0, int x1, int y1) const override;
     // Bytes of the CPU copy a lock made and unlock kept.
     std::size_t lockCopyBytes() const { return copy_.capacity() * sizeof(std::uint32_t); }
 

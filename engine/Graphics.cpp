@@ -239,6 +239,10 @@ void Graphics::queueBatch(const Scene& scene, const oltVertex* in, std::size_t c
             runs += i > 0 && nearest_[i] != nearest_[i - 1];
         }
     }
+    if (runs == 1 && wantsLinear && nearest_[0] == 0 && tileSplit_ &&
+        queueSplit(scene, out, count, texture, blend, facts, scissor)) {
+        return;
+    }
     if (runs == 1 || runs > kMaxFilterRuns) {
         const bool linear = wantsLinear && (runs > 1 || nearest_[0] == 0);
         queueRun(scene, out, count, texture, blend, facts,
@@ -254,6 +258,42 @@ void Graphics::queueBatch(const Scene& scene, const oltVertex* in, std::size_t c
             first = i;
         }
     }
+}
+
+bool Graphics::queueSplit(const Scene& scene, const GpuVertex* out, std::size_t count,
+                          GlTexture* texture, BLEND_MODE blend, const BatchFacts& facts, bool scissor) {
+    // Opaque only: each strip must replace what the nearest draw put under it.
+    if (!facts.opaque || !readsOpaqueTexels(out, count, *texture)) {
+        return false;
+    }
+    TileSplit::Parts parts{};
+    const TileSplit::Texture key{texture, texture->contentVersion(), texture->width(),
+                                 texture->height(), texture};
+    if (!tiles_.split(out, count, scene.transform, key, parts)) {
+        return false;
+    }
+    // Always room once flushed: n is at most this.
+    static_assert(TileSplit::kMaxQuads * 6 * (1 + TileSplit::kMaxStripsPerTile) <= Queue::kMaxVertices,
+                  "a split batch fits in an empty queue");
+    const std::size_t n = parts.nearestCount + parts.linearCount;
+    GpuVertex* v = queue_.reserve(n);
+    if (v == nullptr) {
+        flush();
+        v = queue_.reserve(n);
+    }
+    std::copy(parts.nearest, parts.nearest + parts.nearestCount, v);
+    std::copy(parts.linear, parts.linear + parts.linearCount, v + parts.nearestCount);
+    const Affine& t = scene.transform;
+    if (parts.nearestCount > 0) {
+        queueRun(scene, v, parts.nearestCount, texture, blend, factsOf(v, parts.nearestCount, t),
+                 Filter::Nearest, scissor);
+    }
+    if (parts.linearCount > 0) {
+        const GpuVertex* strips = v + parts.nearestCount;
+        queueRun(scene, strips, parts.linearCount, texture, blend, factsOf(strips, parts.linearCount, t),
+                 Filter::Linear, scissor);
+    }
+    return true;
 }
 
 void Graphics::queueRun(const Scene& scene, const GpuVertex* v, std::size_t count,
@@ -395,6 +435,7 @@ void Graphics::destroyTexture(GlTexture* texture) {
     }
     flushIfUses(texture);
     queue_.forget(texture);
+    tiles_.forget(texture);
     scenes_.targetReleased(texture);
     textures_.remove(texture);
 }

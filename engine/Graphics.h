@@ -13,8 +13,9 @@
 // batch reads is opaque (remembered per texture content and rectangle), a fragment
 // program without the texture or the colour where either is constant, no
 // scissor where nothing reaches past the clipping rectangle, no clear
-// where an opaque batch then covers the whole target, and no triangles
-// where a later opaque rectangle hides them (CommandQueue).
+// where an opaque batch then covers the whole target, no triangles
+// where a later opaque rectangle hides them (CommandQueue), and nearest
+// sampling for the flat parts of opaque tiles (TileSplit).
 //
 // The parts: SceneStack (scenes, clipping, transforms), BatchGeometry (what
 // a batch's vertices tell), CommandQueue and RepeatCache (the commands,
@@ -30,6 +31,7 @@
 #include "Settings.h"
 #include "StreamBuffer.h"
 #include "TextureRegistry.h"
+#include "TileSplit.h"
 #include "olt.h"
 
 #include <cstddef>
@@ -50,6 +52,9 @@ public:
 
     // Needs a current 3.3 core context. False after one line on stderr.
     bool initiate(TargetCopies copies);
+    // Opaque tiled batches sampled nearest where that keeps their pixels
+    // (TileSplit); on unless ORLITH_TILE_SPLIT=off.
+    void setTileSplit(bool on) { tileSplit_ = on; }
     // Frees every texture still alive and the GL objects; the context stays.
     void shutdown();
     int maxTextureSize() const { return textures_.maxTextureSize(); }
@@ -125,6 +130,10 @@ private:
     // Queues `count` vertices, reserved in the queue at `v`, as one draw.
     void queueRun(const Scene& scene, const GpuVertex* v, std::size_t count, GlTexture* texture,
                   BLEND_MODE blend, const BatchFacts& facts, Filter filter, bool scissor);
+    // Queues an opaque tiled batch as TileSplit's two draws; false when it
+    // does not split, with nothing queued and `out` as it was.
+    bool queueSplit(const Scene& scene, const GpuVertex* out, std::size_t count, GlTexture* texture,
+                    BLEND_MODE blend, const BatchFacts& facts, bool scissor);
     DrawState stateFor(const Scene& scene, const GpuVertex* v, std::size_t count,
                        const GlTexture* texture, BLEND_MODE blend, const BatchFacts& facts,
                        Filter filter, bool scissor) const;
@@ -150,6 +159,8 @@ private:
     int lastFrameDrawCalls_ = 0;
     // Per triangle of the batch being queued: nearest sampling keeps its pixels.
     std::vector<std::uint8_t> nearest_;
+    bool tileSplit_ = true;
+    TileSplit tiles_;
 };
 
 }  // namespace olt

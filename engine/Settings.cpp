@@ -69,6 +69,14 @@ bool Settings::readEnvironment() {
         }
         targetCopies = copies[1] == 'n' ? TargetCopies::On : TargetCopies::Off;
     }
+    if (const char* split = variable("ORLITH_TILE_SPLIT")) {
+        if (std::strcmp(split, "on") != 0 && std::strcmp(split, "off") != 0) {
+            std::fprintf(stderr, "orlith: ORLITH_TILE_SPLIT must be 'on' or 'off', not '%s'\n",
+                         printable(split).c_str());
+            return false;
+        }
+        tileSplit = split[1] == 'n';
+    }
     return true;
 }
 

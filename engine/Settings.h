@@ -1,6 +1,7 @@
 // Settings.h - engine settings taken from the environment for headless,
 // scripted and benchmark runs: ORLITH_FRAMES, ORLITH_SCREENSHOT,
-// ORLITH_INPUT, ORLITH_FPS, ORLITH_STEP and ORLITH_TARGET_COPIES; and the
+// ORLITH_INPUT, ORLITH_FPS, ORLITH_STEP, ORLITH_TARGET_COPIES and
+// ORLITH_TILE_SPLIT; and the
 // budgets, for a player who needs to load a larger file than the program
 // allows: ORLITH_IMAGE_PIXELS, ORLITH_TEXTURE_MEMORY_MB, ORLITH_DATA_FILE_MB,
 // ORLITH_JPEG_SCANS.
@@ -30,6 +31,7 @@ public:
     int stepRate = 0;         // ORLITH_STEP=N: every frame lasts 1/N s; 0 = not set
     bool wallClock = false;   // ORLITH_STEP=wall: measured deltas, also when scripted
     TargetCopies targetCopies = TargetCopies::Auto;  // ORLITH_TARGET_COPIES=on or off
+    bool tileSplit = true;                           // ORLITH_TILE_SPLIT=on or off
 
     // The frame time Timer_GetDelta gives every frame, in seconds; 0 for the
     // wall clock. A scripted run is on a fixed step unless asked otherwise,
