@@ -25,7 +25,9 @@ bool holdsCentre(float lo, float hi) {
 bool sharePixels(const Tile& a, const Tile& b) {
     const float x0 = std::max(a.x0, b.x0), x1 = std::min(a.x1, b.x1);
     const float y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
-    return x0 <= x1 && y0 <= y1 && holdsCentre(x0, x1) && holdsCentre(y0, y1);
+    // Neighbours that share an edge exactly give each centre on it to one
+    // of them, as the two halves of a quad do.
+    return x0 < x1 && y0 < y1 && holdsCentre(x0, x1) && holdsCentre(y0, y1);
 }
 
 // One axis of a tile: its placed edges, the texture coordinates there, and
@@ -167,13 +169,20 @@ bool TileSplit::matches(const Slot& s, const GpuVertex* vertices, std::size_t co
            std::memcmp(s.batch.data(), vertices, count * sizeof(GpuVertex)) == 0;
 }
 
-bool TileSplit::overlapping(const GpuVertex* vertices, std::size_t quads, const Affine& t) {
+bool TileSplit::gatherTiles(const GpuVertex* vertices, std::size_t quads, const Affine& t) {
     tiles_.resize(quads);
-    order_.resize(quads);
     for (std::size_t q = 0; q < quads; ++q) {
         if (!asTile(vertices + 6 * q, t, tiles_[q])) {
-            return true;
+            return false;
         }
+    }
+    return true;
+}
+
+bool TileSplit::overlapping() {
+    const std::size_t quads = tiles_.size();
+    order_.resize(quads);
+    for (std::size_t q = 0; q < quads; ++q) {
         order_[q] = static_cast<std::uint32_t>(q);
     }
     std::sort(order_.begin(), order_.end(),
@@ -200,7 +209,7 @@ void TileSplit::compute(Slot& slot, const GpuVertex* vertices, std::size_t count
     slot.linear.clear();
     slot.splits = false;
     const std::size_t quads = count / 6;
-    if (overlapping(vertices, quads, t)) {
+    if (!gatherTiles(vertices, quads, t) || overlapping()) {
         return;
     }
     const auto W = static_cast<float>(texture.width), H = static_cast<float>(texture.height);

@@ -111,7 +111,10 @@ private:
                  const Texture& texture) const;
     void compute(Slot& slot, const GpuVertex* vertices, std::size_t count, const Affine& t,
                  const Texture& texture);
-    bool overlapping(const GpuVertex* vertices, std::size_t quads, const Affine& t);
+    // Fills tiles_; false unless every quad is a tile.
+    bool gatherTiles(const GpuVertex* vertices, std::size_t quads, const Affine& t);
+    // Two of tiles_ may cover one pixel centre (or it is too long to tell).
+    bool overlapping();
 
     std::array<Slot, kSlots> slots_{};
     std::uint64_t uses_ = 0;
