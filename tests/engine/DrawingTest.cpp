@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 #include "StreamBuffer.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <ostream>
@@ -830,3 +831,92 @@ TEST_F(Drawing, BadBatchesDrawNothing) {
 }
 
 }  // namespace
+
+// ---- opaque tiles sampled nearest where that keeps their pixels
+
+// HUDDemo's background tile from CEGUI's own imageset, tiled over a target
+// at 45.83 px as HUDDemoIngame tiles it, moved by a fraction of a pixel.
+class TiledBackground : public enginetest::EngineFixture {
+protected:
+    static constexpr int kWidth = 256, kHeight = 192;
+    static constexpr float kTileX = 220, kTileY = 9, kTile = 55, kAtlas = 1280, kSize = 45.8333f;
+
+    struct Drawn {
+        std::vector<Pixels> frames;
+        std::vector<int> drawCalls;  // the frame's, read at the start of the next
+    };
+
+    static std::vector<oltVertex> tiles() {
+        std::vector<oltVertex> out;
+        for (float y = 0; y < kHeight; y += kSize) {
+            for (float x = 0; x < kWidth; x += kSize) {
+                const float w = std::min(kSize, kWidth - x), h = std::min(kSize, kHeight - y);
+                const std::vector<oltVertex> q =
+                    quad(x, y, x + w, y + h, kWhite, kTileX / kAtlas, kTileY / kAtlas,
+                         (kTileX + kTile * w / kSize) / kAtlas, (kTileY + kTile * h / kSize) / kAtlas);
+                out.insert(out.end(), q.begin(), q.end());
+            }
+        }
+        return out;
+    }
+
+    // Four frames, the same batch each time; before the third a lock draws a
+    // line down the tile's flat left half.
+    Drawn draw(const char* split) {
+        const ScopedEnv setting("ORLITH_TILE_SPLIT", split);
+        Drawn d;
+        EXPECT_TRUE(startEngine());
+        Resource_AddPath(CEGUI_DATAFILES "/imagesets/");
+        oltTexture* atlas = Texture_LoadFile("HUDDemo.png");
+        oltTexture* target = Texture_CreateRenderTarget(kWidth, kHeight, false, false);
+        EXPECT_NE(atlas, nullptr);
+        EXPECT_NE(target, nullptr);
+        if (atlas == nullptr || target == nullptr) return d;
+        System_SetState(OLT_BOOL_LINEAR_FILTER, true);
+        const std::vector<oltVertex> v = tiles();
+        int frame = 0;
+        run([&] {
+            if (frame > 0) d.drawCalls.push_back(System_GetState(OLT_INT_DRAW_CALLS));
+            if (frame == 4) return true;
+            if (frame == 2) {
+                std::uint32_t* line = atlas->lock(false, static_cast<int>(kTileX) + 10, static_cast<int>(kTileY), 1,
+                                                  static_cast<int>(kTile));
+                EXPECT_NE(line, nullptr);
+                if (line != nullptr) std::fill(line, line + static_cast<int>(kTile), 0xFF203040u);
+                atlas->unlock();
+            }
+            EXPECT_TRUE(Graph_BeginScene(target));
+            // A clear of its own each frame, so that no scene repeats the last.
+            Graph_Clear(frame % 2 == 0 ? kBlack : kBlue);
+            Graph_SetTransform(0, 0, 0.37f, 0.61f, 0, 1, 1);
+            enginetest::draw(v, atlas);
+            Graph_ResetClippingAndTransform();
+            Graph_EndScene();
+            d.frames.push_back(readTexture(target));
+            ++frame;
+            return false;
+        });
+        target->release();
+        atlas->release();
+        Engine_Release();
+        created_ = false;
+        return d;
+    }
+};
+
+TEST_F(TiledBackground, GivesTheSamePixelsSplitOrNot) {
+    const Drawn plain = draw("off");
+    const Drawn split = draw("on");
+    ASSERT_EQ(plain.frames.size(), 4u);
+    ASSERT_EQ(split.frames.size(), 4u);
+    for (std::size_t f = 0; f < 4; ++f) {
+        int differing = 0;
+        for (std::size_t i = 0; i < plain.frames[f].argb.size(); ++i)
+            differing += plain.frames[f].argb[i] != split.frames[f].argb[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "frame " << f;
+        // The split draws nearest, then the strips: one draw more.
+        EXPECT_EQ(split.drawCalls[f], plain.drawCalls[f] + 1) << "frame " << f;
+    }
+    // Frames 0 and 2 share their clear: only the lock's line tells them apart.
+    EXPECT_NE(plain.frames[0].argb, plain.frames[2].argb) << "the lock's line must show";
+}
