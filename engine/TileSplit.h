@@ -55,8 +55,9 @@ protected:
 
 class TileSplit {
 public:
-    // Batches larger than this are drawn as they came: the copy kept to
-    // recognise a batch, and the strips, stay bounded (about 2 MiB a slot).
+    // Batches larger than this are drawn as they came, so that what a slot
+    // keeps stays bounded: the batch, its tiles and at most
+    // kMaxStripsPerTile strips a tile, 2.8 MiB.
     static constexpr std::size_t kMaxQuads = 2048;
     // A tile with more strips than this is drawn whole, bilinearly.
     static constexpr int kMaxStripsPerTile = 6;
