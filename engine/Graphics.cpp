@@ -262,8 +262,12 @@ void Graphics::queueBatch(const Scene& scene, const oltVertex* in, std::size_t c
 
 bool Graphics::queueSplit(const Scene& scene, const GpuVertex* out, std::size_t count,
                           GlTexture* texture, BLEND_MODE blend, const BatchFacts& facts, bool scissor) {
-    // Opaque only: each strip must replace what the nearest draw put under it.
-    if (!facts.opaque || !readsOpaqueTexels(out, count, *texture)) {
+    // Opaque only: each strip must replace what the nearest draw put under
+    // it. A batch too small to split is not looked at (nor remembered, where
+    // it would push out one that splits).
+    const double bounds = (static_cast<double>(facts.maxX) - facts.minX) * (static_cast<double>(facts.maxY) - facts.minY);
+    if (!facts.finite || !(bounds >= TileSplit::kMinNearestPixels) || !facts.opaque ||
+        !readsOpaqueTexels(out, count, *texture)) {
         return false;
     }
     TileSplit::Parts parts{};
