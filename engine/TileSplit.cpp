@@ -11,8 +11,10 @@ namespace {
 
 // The most texels of one tile's reach whose rows and columns are compared.
 constexpr long kMaxTileTexels = 512L * 512L;
-// The most pixels along one side of a tile that are looked at one by one.
-constexpr int kMaxTilePixels = 8192;
+// The most pixels along one side of a tile that are looked at one by one,
+// and how far from the origin a tile may lie to be split.
+constexpr float kMaxTilePixels = 8192.0f;
+constexpr float kMaxCoordinate = 1048576.0f;
 // How near a pixel centre may lie to an overlap of two tiles and still
 // count as inside it.
 constexpr float kOverlapSlack = 1.0f / 32.0f;
@@ -221,18 +223,22 @@ void TileSplit::compute(Slot& slot, const GpuVertex* vertices, std::size_t count
         const Tile& tile = tiles_[q];
         const GpuVertex* own = vertices + 6 * q;
         int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-        const bool reach = bilinearReach(tile.u0, tile.u1, tile.u1, W, a0, a1) &&
+        // Where pixels are counted as ints, and looked at one by one.
+        const bool placedInRange = std::fabs(tile.x0) < kMaxCoordinate && std::fabs(tile.x1) < kMaxCoordinate &&
+                                   std::fabs(tile.y0) < kMaxCoordinate && std::fabs(tile.y1) < kMaxCoordinate &&
+                                   tile.x1 - tile.x0 < kMaxTilePixels && tile.y1 - tile.y0 < kMaxTilePixels;
+        const bool reach = placedInRange && bilinearReach(tile.u0, tile.u1, tile.u1, W, a0, a1) &&
                            bilinearReach(tile.v0, tile.v1, tile.v1, H, b0, b1) &&
                            static_cast<long>(a1 - a0 + 1) * static_cast<long>(b1 - b0 + 1) <= kMaxTileTexels &&
                            a1 > a0 && b1 > b0;
         const Axis ax{tile.x0, tile.x1, tile.u0, tile.u1, tile.cx0, tile.cx1, t.tx, texture.width};
         const Axis ay{tile.y0, tile.y1, tile.v0, tile.v1, tile.cy0, tile.cy1, t.ty, texture.height};
-        const int px0 = static_cast<int>(std::floor(tile.x0)), py0 = static_cast<int>(std::floor(tile.y0));
-        const int nx = static_cast<int>(std::ceil(tile.x1)) - px0, ny = static_cast<int>(std::ceil(tile.y1)) - py0;
-        if (!reach || nx > kMaxTilePixels || ny > kMaxTilePixels) {
+        if (!reach) {
             slot.linear.insert(slot.linear.end(), own, own + 6);
             continue;
         }
+        const int px0 = static_cast<int>(std::floor(tile.x0)), py0 = static_cast<int>(std::floor(tile.y0));
+        const int nx = static_cast<int>(std::ceil(tile.x1)) - px0, ny = static_cast<int>(std::ceil(tile.y1)) - py0;
         if (known[0] != a0 || known[1] != a1 || known[2] != b0 || known[3] != b1) {
             columnChanges_.clear();
             for (int i = a0; i < a1; ++i) {

@@ -186,6 +186,8 @@ const SplitCase kSplitCases[] = {
     {"AGradientDoesNotSplit", gridTile, gradient, Affine{}, false, 0},
     {"ATurnedTransformDoesNotSplit", gridTile, [] { return tiled(0, 0, 150, 150, 45.8333f); }, turned(), false, 0},
     {"NoFlatFootprintsDoNotSplit", checkerboard, [] { return tiled(0, 0, 200, 150, 45.8333f); }, Affine{}, false, 0},
+    // Far out, where pixels could not be counted as ints: drawn as they came.
+    {"FarAwayDoesNotSplit", gridTile, [] { return tiled(0, 0, 8192, 150, 2048); }, moved(3.0e9f, 0), false, 0},
     {"TooSmallToPay", gridTile, [] { return tiled(0, 0, 40, 40, 45.8333f); }, Affine{}, false, 0},
 };
 
