@@ -1,8 +1,9 @@
 // SamplingModel.h - textured triangles drawn on the CPU in doubles, the way
 // GL defines it: a pixel is covered when its centre is inside (ties go to
 // one side, the same for every triangle), texture coordinates interpolate
-// linearly, nearest reads the texel under the coordinate, bilinear mixes
-// the 2x2 texels around it (clamped at the texture's edges). Opaque draws
+// linearly, and so do vertex colours, nearest reads the texel under the
+// coordinate, bilinear mixes the 2x2 texels around it (clamped at the
+// texture's edges), times the colour. Opaque draws
 // only: a pixel takes what the last draw gave it. For the tile split's
 // table and its differential fuzzer.
 #ifndef ORLITH_TESTS_SAMPLING_MODEL_H
@@ -76,7 +77,7 @@ public:
     int height() const { return height_; }
 
     // Draws triangles placed by a translation (tx, ty), opaque, each texel
-    // times the vertex colour.
+    // times the colour interpolated between the vertices.
     void draw(const GpuVertex* v, std::size_t count, double tx, double ty, const Texels& tex,
               Sampling sampling, int id) {
         for (std::size_t i = 0; i + 3 <= count; i += 3) triangle(v + i, tx, ty, tex, sampling, id);
@@ -109,14 +110,19 @@ private:
                 Pixel& p = pixels_[static_cast<std::size_t>(y * width_ + x)];
                 p.s = (u0 * v[0].u + u1 * v[1].u + u2 * v[2].u) * tex.width;
                 p.t = (u0 * v[0].v + u1 * v[1].v + u2 * v[2].v) * tex.height;
-                sample(tex, sampling, p.s, p.t, v[0].colour, p);
+                double colour[3];
+                for (int k = 0; k < 3; ++k) {
+                    const auto level = [k](const GpuVertex& w) { return static_cast<double>((w.colour >> (16 - 8 * k)) & 0xFFu); };
+                    colour[k] = u0 * level(v[0]) + u1 * level(v[1]) + u2 * level(v[2]);
+                }
+                sample(tex, sampling, p.s, p.t, colour, p);
                 p.written = true;
                 p.draw = id;
             }
         }
     }
 
-    static void sample(const Texels& tex, Sampling sampling, double s, double t, std::uint32_t colour, Pixel& p) {
+    static void sample(const Texels& tex, Sampling sampling, double s, double t, const double (&colour)[3], Pixel& p) {
         double c[3] = {0, 0, 0};
         const auto add = [&c, &tex](int i, int j, double w) {
             const std::uint32_t texel = tex.at(i, j);
@@ -133,7 +139,7 @@ private:
             add(i, j + 1, (1 - a) * b);
             add(i + 1, j + 1, a * b);
         }
-        for (int k = 0; k < 3; ++k) c[k] *= static_cast<double>((colour >> (16 - 8 * k)) & 0xFFu) / 255.0;
+        for (int k = 0; k < 3; ++k) c[k] *= colour[k] / 255.0;
         p.r = c[0], p.g = c[1], p.b = c[2];
     }
 
@@ -152,6 +158,12 @@ struct Differences {
     int nearestWrong = 0;  // a nearest pixel whose footprint is not surely flat, or whose value differs
     int stripWrong = 0;  // a strip's pixel more than the interpolation's rounding off
     int nearestPixels = 0;
+    // The first pixel that differs, row by row: where, and both sides.
+    struct Mismatch {
+        int x = -1, y = -1;
+        Pixel plain, split;
+    } first;
+    bool any() const { return coverage + nearestWrong + stripWrong != 0; }
 };
 
 // Draws the batch both ways on a surface of w x h and compares.
@@ -166,12 +178,12 @@ inline Differences compareSplit(const GpuVertex* batch, std::size_t count, const
         for (int x = 0; x < w; ++x) {
             const Pixel& a = plain.at(x, y);
             const Pixel& b = split.at(x, y);
+            const bool before = d.any();
             if (a.written != b.written) {
                 ++d.coverage;
+            } else if (!a.written) {
                 continue;
-            }
-            if (!a.written) continue;
-            if (b.draw == 1) {
+            } else if (b.draw == 1) {
                 ++d.nearestPixels;
                 // Half the split's slack: a split that trusted footprints
                 // nearer their edge than it says shows here.
@@ -179,6 +191,7 @@ inline Differences compareSplit(const GpuVertex* batch, std::size_t count, const
             } else if (std::fabs(a.r - b.r) > kStripSlack || std::fabs(a.g - b.g) > kStripSlack || std::fabs(a.b - b.b) > kStripSlack) {
                 ++d.stripWrong;
             }
+            if (!before && d.any()) d.first = Differences::Mismatch{x, y, a, b};
         }
     }
     return d;
