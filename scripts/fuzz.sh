@@ -19,7 +19,7 @@ for arg in "$@"; do
     *) seconds=$arg ;;
   esac
 done
-fuzzers=(image_decode texture_raw input_script resource_names utf8 markup_check queue_differential)
+fuzzers=(image_decode texture_raw input_script resource_names utf8 markup_check queue_differential tile_split_differential)
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -2,7 +2,7 @@
 // fuzzer into DIR/<fuzzer>/, the start of the fuzzers' corpora: images in
 // every format and layout the engine reads (the TGA through the project's
 // own encoder) and the hostile ones of HostileImages.h, raw-load and blit
-// requests, input scripts, resource names and UTF-8 text.
+// requests, input scripts, resource names, tiled batches and UTF-8 text.
 #include "HostileImages.h"
 #include "TgaWriter.h"
 
@@ -163,6 +163,53 @@ int main(int argc, char** argv) {
         for (const char c : text) wide += std::string{c, '\0'};
         return wide;
     }());
+
+    // ---- the tile split's cases, in TileSplitDifferentialFuzzer's layout
+    // (its header comment); the same bytes are kept in its corpus.
+    // HUDDemoIngame's background: a 64 x 64 atlas of the ring colour, the
+    // 55 x 55 tile at (4, 4) split at its middle both ways, two of its
+    // colours; tiled at 800 / 17.45 = 45.8333 px over 96 x 96; drawn twice.
+    put("tile_split_differential", "hud-tiles-two-frames",
+        bytes({60, 60, 0, 3,                    // 64 x 64 of palette 0 (the ring), 3 shapes
+               0x0A, 4, 4, 54, 54,              // rectangle of palette 1 at (4, 4), 55 x 55
+               0x12, 32, 4, 26, 27,             // palette 2 at (32, 4), 27 x 28
+               0x12, 4, 32, 27, 26,             // palette 2 at (4, 32), 28 x 27
+               4, 4, 54, 54,                    // the image: (4, 4), 55 x 55
+               1,                               // two frames
+               0x00, 37, 0xD5, 0x53,            // no flags; tiles of 45 + 54611 / 65536 px
+               32, 0, 32, 0, 2, 2, 0, 0, 0,     // over 96 x 96, not moved, not perturbed
+               0}));                            // frame 2: the same batch
+    // A 32 x 32 image of a line each way inside a ring, scaled up to
+    // 37.25 px, mirrored in u, tinted, moved by a fraction of a pixel, one
+    // tile a hair off; then a texel changed, then five other batches.
+    put("tile_split_differential", "lines-mirrored-tinted-moved-then-changed",
+        bytes({28, 28, 5, 3,                    // 32 x 32 of white, 3 shapes
+               0x20, 0, 15, 0, 0,               // a row of black at y 15
+               0x21, 22, 0, 0, 0,               // a column of black at x 22
+               0x33, 0, 0, 31, 31,              // a ring of palette 6 round it all
+               0, 0, 31, 31,                    // the image: the whole texture
+               2,                               // three frames
+               0x0D, 29, 0x40, 0x00,            // mirrored u, fractional, tinted; 37.25 px
+               26, 0x80, 16, 0x20, 3, 2,        // over 90.5 x 80.125, moved (1, 0) and
+               0x5E, 0x9C, 2,                   // by (0.367, 0.609); tint palette 2
+               3, 1, 0x10,                      // tile 1 moved a hair
+               1, 22, 15, 6,                    // frame 2: the lines cross in palette 6 now
+               2, 4, 1, 0, 2, 4, 6}));          // frame 3: five other batches, then the same
+    // A 32 x 32 image of four quadrants, scaled down to 20.5 px, a tile
+    // reaching 0.69 px into its neighbour (no split); forgotten; a new batch
+    // of the image at 51 px with its own height of 47 px.
+    put("tile_split_differential", "overlap-by-less-than-a-pixel-then-forgotten",
+        bytes({28, 28, 1, 2,                    // 32 x 32 of palette 1, 2 shapes
+               0x12, 16, 0, 15, 15,             // palette 2 at (16, 0), 16 x 16
+               0x12, 0, 16, 15, 15,             // palette 2 at (0, 16), 16 x 16
+               0, 0, 31, 31,                    // the image: the whole texture
+               2,                               // three frames
+               0x00, 12, 0x80, 0x00,            // 20.5 px
+               32, 0, 32, 0, 2, 2,              // over 96 x 96
+               4, 2, 0xB1,                      // tile 2 moved 0.69 px left
+               3, 0,                            // frame 2: forgotten, the same batch
+               4, 0x10, 43, 0, 0, 39, 0, 0,     // frame 3: a new batch, 51 x 47 px tiles
+               30, 0, 30, 0, 2, 2, 0, 0, 0}));  // over 94 x 94
 
     // ---- UTF-8
     put("utf8", "words", "h\xC3\xA9llo w\xC3\xB6rld \xE2\x82\xAC \xF0\x9F\x98\x80");
