@@ -26,7 +26,9 @@
 //            a hair, 4 by less than a pixel, 5 a vertex's colour, 6 a turned,
 //            scaled, sheared or mirrored transform, 7 too many quads, 8 a
 //            vertex's u, 9 a triangle turned round, 10 a tile dropped, 11 a
-//            tile drawn twice), which tile b, amount b.
+//            tile drawn again on top, moved by amount % 16 - 8 + b / 256,
+//            amount / 16 - 8 + b / 256 px), which tile b, amount b (and
+//            for 11 the two fractions).
 //   each later frame: op b % 6 (0 the same batch, 1 a texel changed (x, y,
 //            colour: 3 bytes) and the version bumped, 2 other batches
 //            (count 1 + b % 5, each one byte: odd, the same batch under the
@@ -197,7 +199,10 @@ Batch batch(Input& in, const Image& image, int texW, int texH) {
         if (quads > 1) v.erase(v.begin() + static_cast<std::ptrdiff_t>(6 * q), v.begin() + static_cast<std::ptrdiff_t>(6 * q + 6));
         break;
     case 11: {
-        const std::vector<GpuVertex> twice(tile, tile + 6);
+        // Over its neighbours: what is drawn last must show.
+        std::vector<GpuVertex> twice(tile, tile + 6);
+        const auto dx = static_cast<float>(amount % 16 - 8 + in.unit()), dy = static_cast<float>(amount / 16 - 8 + in.unit());
+        for (GpuVertex& w : twice) w.x += dx, w.y += dy;
         v.insert(v.end(), twice.begin(), twice.end());
         break;
     }
