@@ -23,7 +23,8 @@
 //            area w, h: 64 + b % 33 + b / 256 px; translation tx, ty:
 //            b % 5 - 2 (+ b / 256 when bit 2); tint palette[b % 8] when
 //            bit 3; a perturbation: kind b % 12 (0-2 none, 3 a tile moved by
-//            a hair, 4 by less than a pixel, 5 a vertex's colour, 6 a turned,
+//            a hair, 4 by less than a pixel (amount bit 2: every tile's far
+//            edge, so each overlaps the next), 5 a vertex's colour, 6 a turned,
 //            scaled, sheared or mirrored transform, 7 too many quads, 8 a
 //            vertex's u, 9 a triangle turned round, 10 a tile dropped, 11 a
 //            tile drawn again on top, moved by amount % 16 - 8 + b / 256,
@@ -174,7 +175,22 @@ Batch batch(Input& in, const Image& image, int texW, int texH) {
     };
     switch (perturbation) {
     case 3: move(static_cast<float>((1 + amount / 4) * 1e-5)); break;
-    case 4: move(static_cast<float>(amount / 256.0)); break;
+    case 4: {
+        if ((amount & 4) == 0) {
+            move(static_cast<float>(amount / 256.0));
+            break;
+        }
+        // Every tile's far edge moved: each reaches into the next (or falls short).
+        float GpuVertex::*const axis = (amount & 2) != 0 ? &GpuVertex::y : &GpuVertex::x;
+        for (std::size_t k = 0; k < quads; ++k) {
+            GpuVertex* t = v.data() + 6 * k;
+            float far = t[0].*axis;
+            for (int j = 1; j < 6; ++j) far = std::max(far, t[j].*axis);
+            for (int j = 0; j < 6; ++j)
+                if (t[j].*axis == far) t[j].*axis += sign * static_cast<float>(amount / 256.0);
+        }
+        break;
+    }
     case 5: tile[amount % 6].colour = kPalette[amount / 6 % 8]; break;
     case 6: {
         Affine& t = b.transform;
@@ -202,7 +218,7 @@ Batch batch(Input& in, const Image& image, int texW, int texH) {
         // Over its neighbours: what is drawn last must show.
         std::vector<GpuVertex> twice(tile, tile + 6);
         const auto dx = static_cast<float>(amount % 16 - 8 + in.unit()), dy = static_cast<float>(amount / 16 - 8 + in.unit());
-        for (GpuVertex& w : twice) w.x += dx, w.y += dy;
+        for (GpuVertex& c : twice) c.x += dx, c.y += dy;
         v.insert(v.end(), twice.begin(), twice.end());
         break;
     }
