@@ -63,6 +63,7 @@ struct Pixel {
     double r = 0, g = 0, b = 0;  // 0..255, before rounding
     double s = 0, t = 0;         // texel coordinates sampled
     int draw = -1;               // which draw wrote it last
+    long quad = -1;              // and which of its quads (six vertices)
     std::uint32_t rounded() const {
         const auto c = [](double x) { return static_cast<std::uint32_t>(std::lround(std::clamp(x, 0.0, 255.0))); };
         return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
@@ -80,11 +81,16 @@ public:
     // times the colour interpolated between the vertices.
     void draw(const GpuVertex* v, std::size_t count, double tx, double ty, const Texels& tex,
               Sampling sampling, int id) {
-        for (std::size_t i = 0; i + 3 <= count; i += 3) triangle(v + i, tx, ty, tex, sampling, id);
+        for (std::size_t i = 0; i + 3 <= count; i += 3) triangle(v + i, static_cast<long>(i / 6), tx, ty, tex, sampling, id);
     }
 
+    // Pixels a draw covered with two of its quads, and the first of them.
+    int coveredTwice() const { return twice_; }
+    int firstTwiceX() const { return twiceX_; }
+    int firstTwiceY() const { return twiceY_; }
+
 private:
-    void triangle(const GpuVertex* v, double tx, double ty, const Texels& tex, Sampling sampling, int id) {
+    void triangle(const GpuVertex* v, long quad, double tx, double ty, const Texels& tex, Sampling sampling, int id) {
         const double ax = v[0].x + tx, ay = v[0].y + ty, bx = v[1].x + tx, by = v[1].y + ty;
         const double cx = v[2].x + tx, cy = v[2].y + ty;
         const double area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
@@ -117,7 +123,9 @@ private:
                 }
                 sample(tex, sampling, p.s, p.t, colour, p);
                 p.written = true;
+                if (p.written && p.draw == id && p.quad != quad && twice_++ == 0) twiceX_ = x, twiceY_ = y;
                 p.draw = id;
+                p.quad = quad;
             }
         }
     }
@@ -144,6 +152,7 @@ private:
     }
 
     int width_, height_;
+    int twice_ = 0, twiceX_ = -1, twiceY_ = -1;
     std::vector<Pixel> pixels_;
 };
 
@@ -158,6 +167,10 @@ struct Differences {
     int nearestWrong = 0;  // a nearest pixel whose footprint is not surely flat, or whose value differs
     int stripWrong = 0;  // a strip's pixel more than the interpolation's rounding off
     int nearestPixels = 0;
+    // Pixels the batch covers with two of its quads: a split of it is right
+    // only by the order of its draws.
+    int coveredTwice = 0;
+    int twiceX = -1, twiceY = -1;  // the first of them
     // The first pixel that differs, row by row: where, and both sides.
     struct Mismatch {
         int x = -1, y = -1;
@@ -174,6 +187,8 @@ inline Differences compareSplit(const GpuVertex* batch, std::size_t count, const
     split.draw(parts.nearest, parts.nearestCount, tx, ty, tex, Sampling::Nearest, 1);
     split.draw(parts.linear, parts.linearCount, tx, ty, tex, Sampling::Bilinear, 2);
     Differences d;
+    d.coveredTwice = plain.coveredTwice();
+    d.twiceX = plain.firstTwiceX(), d.twiceY = plain.firstTwiceY();
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const Pixel& a = plain.at(x, y);

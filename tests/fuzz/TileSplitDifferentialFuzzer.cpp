@@ -322,6 +322,13 @@ public:
         compared_ = Remembered::Key{nullptr, key.version, b.transform.tx, b.transform.ty, b.vertices, 0};
         const model::Differences d = model::compareSplit(b.vertices.data(), count, parts, b.transform.tx,
                                                          b.transform.ty, tex_, b.width, b.height);
+        if (d.coveredTwice != 0) {
+            std::fprintf(stderr,
+                         "tile split differential: frame %d: a batch split though two of its quads cover %d pixels, the "
+                         "first (%d, %d) on %d x %d; translation %.6f %.6f\n",
+                         frame, d.coveredTwice, d.twiceX, d.twiceY, b.width, b.height, b.transform.tx, b.transform.ty);
+            std::abort();
+        }
         if (d.any()) {
             std::fprintf(stderr,
                          "tile split differential: frame %d: %d pixels covered differently, %d nearest wrong, %d strip "
