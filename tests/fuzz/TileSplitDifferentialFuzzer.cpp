@@ -272,7 +272,7 @@ struct Remembered {
 
 class World {
 public:
-    explicit World(model::Texels& tex) : tex_(tex) {}
+    explicit World(const model::Texels& tex) : tex_(tex) {}
 
     void bump() {
         ++versions_[0];
@@ -352,7 +352,7 @@ public:
     }
 
 private:
-    model::Texels& tex_;
+    const model::Texels& tex_;  // changed by the caller, between frames
     const char otherId_ = 0;
     const void* ids_[2] = {&tex_, &otherId_};
     std::uint64_t versions_[2] = {1, 1};
