@@ -4,8 +4,11 @@
 // only where the footprint is surely one value, strips within rounding. On a
 // difference the pixel, both values and the footprint's texels are printed
 // and the run aborts, so the input is kept. Each answer must also be the one
-// a fresh TileSplit gives for the same call, and whether it was worked out
-// or remembered must follow the kSlots slots, least recently used replaced.
+// a fresh TileSplit gives for the same call, whether it was worked out or
+// remembered must follow the kSlots slots, least recently used replaced, a
+// batch the split does not take (too many quads, a transform that is more
+// than a translation) is never split, and no split batch may cover a pixel
+// with two of its quads, where only the order of the draws would hide it.
 //
 // Input (every byte string is a case; bytes past the end read as 0):
 //   texture  W = 4 + b % 61, H = 4 + b % 61 (texels), fill = palette[b % 8],
