@@ -129,6 +129,9 @@ void pushStrips(std::vector<GpuVertex>& to, const Tile& t, const Axis& along, co
 
 bool TileSplit::split(const GpuVertex* vertices, std::size_t count, const Affine& t,
                       const Texture& texture, Parts& out, bool* computed) {
+    if (computed != nullptr) {
+        *computed = false;
+    }
     if (count == 0 || count % 6 != 0 || count / 6 > kMaxQuads || !t.translationOnly() ||
         texture.texels == nullptr) {
         return false;

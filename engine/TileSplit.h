@@ -20,10 +20,10 @@
 // copy of the batch, per texture content version, transform and vertices
 // (kSlots batches, replaced least recently used first), so a frame that
 // repeats a batch works nothing out and allocates nothing.
-// Not implemented: rotated, scaled or sheared transforms, tinted or
-// gradient quads, blended batches, and texels flat only in parts of a row:
-// such batches, and tiles with fewer than half their pixels flat, are drawn
-// as they came.
+// Not implemented: rotated, scaled or sheared transforms, gradient quads
+// (a tint of one colour a quad is fine), blended batches, and texels flat
+// only in parts of a row: such batches, and tiles with fewer than half
+// their pixels flat, are drawn as they came.
 #ifndef ORLITH_TILE_SPLIT_H
 #define ORLITH_TILE_SPLIT_H
 
@@ -89,7 +89,7 @@ public:
     // Splits the batch (`count` vertices, placed by `t`), which the caller
     // draws opaque with bilinear sampling; false when it is drawn as it
     // came. `computed`, when given, tells whether the split was worked out
-    // now rather than remembered.
+    // now rather than remembered (false when the batch is refused at once).
     bool split(const GpuVertex* vertices, std::size_t count, const Affine& t, const Texture& texture,
                Parts& out, bool* computed = nullptr);
 
