@@ -2,6 +2,7 @@
 #include "StreamBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace olt {
 
@@ -41,6 +42,7 @@ void StreamBuffer::initiate() {
     }
     current_ = 0;
     offset_ = 0;
+    lastKept_ = false;
     glBindVertexArray(slots_[0].vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, slots_[0].buffer);
 }
@@ -58,6 +60,7 @@ void StreamBuffer::release() {
         }
         slot = Slot{};
     }
+    lastKept_ = false;
 }
 
 void StreamBuffer::enter(std::size_t index, std::size_t bytes) {
@@ -75,6 +78,7 @@ void StreamBuffer::enter(std::size_t index, std::size_t bytes) {
     }
     current_ = index;
     offset_ = 0;
+    lastKept_ = false;
     glBindVertexArray(slot.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, slot.buffer);
     if (bytes > slot.capacity) {
@@ -99,6 +103,12 @@ std::size_t StreamBuffer::storeBytes() const {
 GLint StreamBuffer::upload(const GpuVertex* vertices, std::size_t count) {
     const std::size_t bytes = count * sizeof(GpuVertex);
     smallFlushes_ = bytes > kInitialBytes ? 0 : smallFlushes_ + 1;
+    // Not while a grown buffer waits to shrink, which needs the ring to move.
+    const bool shrinking = std::any_of(slots_.begin(), slots_.end(), [this](const Slot& s) { return outgrown(s); });
+    if (lastKept_ && !shrinking && count == last_.size() && count > 0 &&
+        std::memcmp(last_.data(), vertices, bytes) == 0) {
+        return static_cast<GLint>((offset_ - bytes) / sizeof(GpuVertex));
+    }
     // An outgrown buffer is left as if full, to shrink on the next turn.
     if (offset_ + bytes > slots_[current_].capacity || (offset_ > 0 && outgrown(slots_[current_]))) {
         if (offset_ == 0) {
@@ -115,6 +125,10 @@ GLint StreamBuffer::upload(const GpuVertex* vertices, std::size_t count) {
                     vertices);
     const auto first = static_cast<GLint>(offset_ / sizeof(GpuVertex));
     offset_ += bytes;
+    lastKept_ = bytes <= kInitialBytes;
+    if (lastKept_) {
+        last_.assign(vertices, vertices + count);
+    }
     return first;
 }
 

@@ -12,6 +12,12 @@
 // of the ring taking several frames). Nothing is allocated while the
 // flushes fit the buffers, where orphaning a full buffer had the driver
 // allocate a new store at odd moments.
+// A flush of the same vertices as the last one (of at most 1 MiB), while
+// they are still where it put them (nothing has been written since, the
+// ring has not moved), is drawn from there: a frame that repeats the last
+// uploads nothing and never moves the ring, so the driver makes no fence
+// (unless a grown buffer is due to shrink: that needs the ring to move).
+// A CPU copy of the last flush is kept to tell.
 // Each buffer starts at 1 MiB and grows to hold the largest flush it is
 // given (the queue's largest is 28 MiB). A buffer past 4 MiB keeps its size
 // while such flushes go on; after 1024 flushes in a row of at most 1 MiB it
@@ -27,6 +33,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace olt {
 
@@ -44,8 +51,8 @@ public:
     void release();
 
     // Writes the vertices into the current buffer, binding the next one
-    // first if they do not fit; the index of the first of them, for
-    // glDrawArrays on the bound vertex array.
+    // first if they do not fit (or finds them there, as above); the index of
+    // the first of them, for glDrawArrays on the bound vertex array.
     GLint upload(const GpuVertex* vertices, std::size_t count);
 
     // Bytes of the buffers' stores.
@@ -70,6 +77,10 @@ private:
     std::size_t current_ = 0;
     std::size_t offset_ = 0;  // bytes; the next upload goes here
     std::size_t smallFlushes_ = 0;  // in a row, each fitting a buffer's first size
+    // The last flush, which lies just before offset_ in the current buffer
+    // while lastKept_ holds; storage kept from flush to flush.
+    std::vector<GpuVertex> last_;
+    bool lastKept_ = false;
 };
 
 }  // namespace olt

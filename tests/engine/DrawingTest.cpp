@@ -599,11 +599,16 @@ TEST_F(Drawing, TheVertexRingGivesBackBuffersGrownForFlushesThatStopped) {
     ring.initiate();
     ASSERT_EQ(ring.storeBytes(), 4 * kMiB);
     const std::vector<GpuVertex> large(10 * kMiB / sizeof(GpuVertex));
-    const std::vector<GpuVertex> half(kMiB / 2 / sizeof(GpuVertex));
-    const GpuVertex one{};
+    std::vector<GpuVertex> half(kMiB / 2 / sizeof(GpuVertex));
+    GpuVertex one{};
+    // Each flush differs from the last, so none is drawn from where the last lies.
+    const auto small = [&] {
+        one.x += 1.0f;
+        ring.upload(&one, 1);
+    };
     const auto largeThenSmall = [&] {
         ring.upload(large.data(), large.size());
-        for (int k = 0; k < 200; ++k) ring.upload(&one, 1);
+        for (int k = 0; k < 200; ++k) small();
     };
     for (int i = 0; i < 4; ++i) largeThenSmall();
     const std::size_t grown = ring.storeBytes();
@@ -611,8 +616,18 @@ TEST_F(Drawing, TheVertexRingGivesBackBuffersGrownForFlushesThatStopped) {
     for (int i = 0; i < 8; ++i) largeThenSmall();
     EXPECT_EQ(ring.storeBytes(), grown) << "resized while large flushes went on";
 
-    for (int k = 0; k < 1100; ++k) ring.upload(&one, 1);
-    for (int k = 0; k < 16; ++k) ring.upload(half.data(), half.size());
+    for (int k = 0; k < 1100; ++k) small();
+    for (int k = 0; k < 16; ++k) {
+        half[0].x = static_cast<float>(k);
+        ring.upload(half.data(), half.size());
+    }
+    EXPECT_EQ(ring.storeBytes(), 4 * kMiB);
+    // Repeats of one small flush while buffers wait to shrink still move the
+    // ring round, so they shrink.
+    for (int i = 0; i < 4; ++i) largeThenSmall();
+    ASSERT_GT(ring.storeBytes(), 13 * kMiB);
+    for (int k = 0; k < 1100; ++k) small();
+    for (int k = 0; k < 64; ++k) ring.upload(half.data(), half.size());
     EXPECT_EQ(ring.storeBytes(), 4 * kMiB);
     ring.release();
 }
@@ -919,4 +934,54 @@ TEST_F(TiledBackground, GivesTheSamePixelsSplitOrNot) {
     }
     // Frames 0 and 2 share their clear: only the lock's line tells them apart.
     EXPECT_NE(plain.frames[0].argb, plain.frames[2].argb) << "the lock's line must show";
+}
+
+// A flush of the vertices just sent is drawn from where they lie; any other
+// flush in between, or the ring moving on, makes it go to GL again.
+TEST_F(Drawing, TheVertexRingDrawsARepeatedFlushFromWhereItLies) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    StreamBuffer ring;
+    ring.initiate();
+    std::vector<GpuVertex> a(1000), b(1000);
+    for (std::size_t i = 0; i < a.size(); ++i) a[i].x = b[i].x = static_cast<float>(i);
+    b.back().u = 0.5f;  // one vertex apart
+    const GLint atA = ring.upload(a.data(), a.size());
+    EXPECT_EQ(ring.upload(a.data(), a.size()), atA);
+    const GLint atB = ring.upload(b.data(), b.size());
+    EXPECT_EQ(atB, atA + 1000);
+    EXPECT_EQ(ring.upload(b.data(), b.size()), atB);
+    EXPECT_EQ(ring.upload(a.data(), a.size()), atB + 1000) << "b was sent after a";
+    // A flush that takes the ring on to the next buffer, and a repeat of it.
+    const std::vector<GpuVertex> big(kMiB / sizeof(GpuVertex));
+    EXPECT_EQ(ring.upload(big.data(), big.size()), 0);
+    EXPECT_EQ(ring.upload(big.data(), big.size()), 0);
+    EXPECT_EQ(ring.upload(a.data(), a.size()), 0) << "a does not fit after big: the next buffer";
+    EXPECT_EQ(ring.upload(a.data(), a.size()), 0);
+    ring.release();
+}
+
+// A frame drawn again with the same vertices but the texture changed between
+// them shows the new texels, in a real frame loop.
+TEST_F(Drawing, ARepeatedFrameWithANewTextureShowsIt) {
+    oltTexture* texture = Texture_Create(1, 1);
+    ASSERT_NE(texture, nullptr);
+    std::vector<std::uint32_t> seen;
+    int frame = 0;
+    run([&] {
+        if (frame == 4) return true;
+        if (frame == 2) writeTexture(texture, {kGreen});
+        if (frame < 2) writeTexture(texture, {kRed});
+        EXPECT_TRUE(Graph_BeginScene(target_));
+        Graph_Clear(kBlack);
+        draw(quad(0, 0, 4, 4, kWhite), texture);
+        Graph_EndScene();
+        seen.push_back(readTexture(target_).at(1, 1));
+        ++frame;
+        return false;
+    });
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(hex(seen[1]), hex(kRed));
+    EXPECT_EQ(hex(seen[2]), hex(kGreen));
+    EXPECT_EQ(hex(seen[3]), hex(kGreen));
+    texture->release();
 }
