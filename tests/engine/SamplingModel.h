@@ -56,6 +56,19 @@ struct Texels final : TexelSameness {
     }
 };
 
+// Two triangles as CEGUI makes a quad: top-left, bottom-left, bottom-right;
+// bottom-right, top-right, top-left.
+inline void appendQuad(std::vector<GpuVertex>& out, float x0, float y0, float x1, float y1, float u0, float v0,
+                       float u1, float v1, std::uint32_t colour = 0xFFFFFFFFu) {
+    const auto at = [&](float x, float y, float u, float v) { return GpuVertex{x, y, colour, u, v, 0.0f, 0.0f}; };
+    out.push_back(at(x0, y0, u0, v0));
+    out.push_back(at(x0, y1, u0, v1));
+    out.push_back(at(x1, y1, u1, v1));
+    out.push_back(at(x1, y1, u1, v1));
+    out.push_back(at(x1, y0, u1, v0));
+    out.push_back(at(x0, y0, u0, v0));
+}
+
 enum class Sampling { Nearest, Bilinear };
 
 struct Pixel {

@@ -32,19 +32,6 @@ Texels gridTile() {
     return t;
 }
 
-// Two triangles as CEGUI makes a quad: top-left, bottom-left, bottom-right;
-// bottom-right, top-right, top-left.
-void quad(std::vector<GpuVertex>& out, float x0, float y0, float x1, float y1, float u0, float v0,
-          float u1, float v1, std::uint32_t colour = 0xFFFFFFFFu) {
-    const auto at = [&](float x, float y, float u, float v) { return GpuVertex{x, y, colour, u, v, 0.0f, 0.0f}; };
-    out.push_back(at(x0, y0, u0, v0));
-    out.push_back(at(x0, y1, u0, v1));
-    out.push_back(at(x1, y1, u1, v1));
-    out.push_back(at(x1, y1, u1, v1));
-    out.push_back(at(x1, y0, u1, v0));
-    out.push_back(at(x0, y0, u0, v0));
-}
-
 // The tile repeated at `size` pixels from (x, y) over w x h pixels, the last
 // column and row cut short with their texture coordinates, as CEGUI tiles.
 std::vector<GpuVertex> tiled(float x, float y, float w, float h, float size, bool mirrored = false,
@@ -57,7 +44,7 @@ std::vector<GpuVertex> tiled(float x, float y, float w, float h, float size, boo
             float u0 = kTileX / a, u1 = (kTileX + kTile * cw / size) / a;
             const float v0 = kTileY / a, v1 = (kTileY + kTile * ch / size) / a;
             if (mirrored) std::swap(u0, u1);
-            quad(out, x + tx, y + ty, x + tx + cw, y + ty + ch, u0, v0, u1, v1, colour);
+            model::appendQuad(out, x + tx, y + ty, x + tx + cw, y + ty + ch, u0, v0, u1, v1, colour);
         }
     }
     return out;
@@ -110,7 +97,7 @@ std::vector<GpuVertex> nearTheEdge() {
     for (int k = 0; k < 4; ++k) {
         const float x = 40.0f * static_cast<float>(k);
         const float u0 = (kTileX + 18.005f) / a, u1 = (kTileX + 38.005f) / a;
-        quad(out, x, 0, x + 20, 150, u0, kTileY / a, u1, (kTileY + 20) / a);
+        model::appendQuad(out, x, 0, x + 20, 150, u0, kTileY / a, u1, (kTileY + 20) / a);
     }
     return out;
 }
@@ -143,7 +130,7 @@ std::vector<GpuVertex> touchingByAHair() {
     const float a = static_cast<float>(kAtlas);
     for (int k = 0; k < 4; ++k) {
         const float x0 = 50.0f * static_cast<float>(k) - (k > 0 ? 1e-4f : 0.0f), x1 = 50.0f * static_cast<float>(k + 1);
-        quad(out, x0, 0, x1, 150, kTileX / a, kTileY / a, (kTileX + kTile) / a, (kTileY + kTile) / a);
+        model::appendQuad(out, x0, 0, x1, 150, kTileX / a, kTileY / a, (kTileX + kTile) / a, (kTileY + kTile) / a);
     }
     return out;
 }
@@ -155,7 +142,7 @@ std::vector<GpuVertex> overlappingByLessThanAPixel() {
     const float a = static_cast<float>(kAtlas);
     for (int k = 0; k < 4; ++k) {
         const float x0 = 50.0f * static_cast<float>(k) - (k > 0 ? 0.7f : 0.0f), x1 = 50.0f * static_cast<float>(k + 1);
-        quad(out, x0, 0, x1, 150, kTileX / a, kTileY / a, (kTileX + kTile) / a, (kTileY + kTile) / a);
+        model::appendQuad(out, x0, 0, x1, 150, kTileX / a, kTileY / a, (kTileX + kTile) / a, (kTileY + kTile) / a);
     }
     return out;
 }

@@ -115,19 +115,6 @@ struct Image {
     int x, y, w, h;
 };
 
-// Two triangles as CEGUI makes a quad: top-left, bottom-left, bottom-right;
-// bottom-right, top-right, top-left.
-void quad(std::vector<GpuVertex>& out, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-          float v1, std::uint32_t colour) {
-    const auto at = [&](float x, float y, float u, float v) { return GpuVertex{x, y, colour, u, v, 0.0f, 0.0f}; };
-    out.push_back(at(x0, y0, u0, v0));
-    out.push_back(at(x0, y1, u0, v1));
-    out.push_back(at(x1, y1, u1, v1));
-    out.push_back(at(x1, y1, u1, v1));
-    out.push_back(at(x1, y0, u1, v0));
-    out.push_back(at(x0, y0, u0, v0));
-}
-
 struct Batch {
     std::vector<GpuVertex> vertices;
     Affine transform;
@@ -159,7 +146,7 @@ Batch batch(Input& in, const Image& image, int texW, int texH) {
             float v0 = static_cast<float>(image.y / th), v1 = static_cast<float>((image.y + image.h * ch / sy) / th);
             if ((flags & 1) != 0) std::swap(u0, u1);
             if ((flags & 2) != 0) std::swap(v0, v1);
-            quad(b.vertices, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + cw),
+            model::appendQuad(b.vertices, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + cw),
                  static_cast<float>(y + ch), u0, v0, u1, v1, colour);
         }
         if (b.vertices.size() > 6 * (TileSplit::kMaxQuads + 1)) break;  // too many already
