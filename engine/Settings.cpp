@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace olt {
 
@@ -36,6 +37,20 @@ bool readCount(const char* name, long min, long max, int& out, const char* word 
     return true;
 }
 
+// 'on' or 'off'; left empty when unset.
+bool readSwitch(const char* name, std::optional<bool>& out) {
+    const char* value = variable(name);
+    if (value == nullptr) {
+        return true;
+    }
+    if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) {
+        std::fprintf(stderr, "orlith: %s must be 'on' or 'off', not '%s'\n", name, printable(value).c_str());
+        return false;
+    }
+    out = value[1] == 'n';
+    return true;
+}
+
 }  // namespace
 
 bool Settings::readEnvironment() {
@@ -61,22 +76,14 @@ bool Settings::readEnvironment() {
     } else if (!readCount("ORLITH_STEP", 1, 10000, stepRate, "wall")) {
         return false;
     }
-    if (const char* copies = variable("ORLITH_TARGET_COPIES")) {
-        if (std::strcmp(copies, "on") != 0 && std::strcmp(copies, "off") != 0) {
-            std::fprintf(stderr, "orlith: ORLITH_TARGET_COPIES must be 'on' or 'off', not '%s'\n",
-                         printable(copies).c_str());
-            return false;
-        }
-        targetCopies = copies[1] == 'n' ? TargetCopies::On : TargetCopies::Off;
+    std::optional<bool> copies, split;
+    if (!readSwitch("ORLITH_TARGET_COPIES", copies) || !readSwitch("ORLITH_TILE_SPLIT", split)) {
+        return false;
     }
-    if (const char* split = variable("ORLITH_TILE_SPLIT")) {
-        if (std::strcmp(split, "on") != 0 && std::strcmp(split, "off") != 0) {
-            std::fprintf(stderr, "orlith: ORLITH_TILE_SPLIT must be 'on' or 'off', not '%s'\n",
-                         printable(split).c_str());
-            return false;
-        }
-        tileSplit = split[1] == 'n';
+    if (copies) {
+        targetCopies = *copies ? TargetCopies::On : TargetCopies::Off;
     }
+    tileSplit = split.value_or(tileSplit);
     return true;
 }
 
