@@ -31,6 +31,16 @@ Parsed parse(const std::string& text) {
     return {ok, testing::internal::GetCapturedStderr(), script.events()};
 }
 
+// A new frame of the input with the script's frame played into it: its
+// events, described.
+std::vector<std::string> playFrame(InputScript& script, std::uint64_t frame, olt::Input& input) {
+    input.beginFrame();
+    script.play(frame, input);
+    std::vector<std::string> seen;
+    for (const olt::oltEvent& e : input.events()) seen.push_back(enginetest::describe(e));
+    return seen;
+}
+
 Parsed load(const std::string& path) {
     InputScript script;
     testing::internal::CaptureStderr();
@@ -125,11 +135,7 @@ TEST(InputScript, AFramesLinesArePlayedInTheirOrder) {
         "wheel -2\nfocusgained\nframe 2\nkeydown B\n",
         "order.input"));
     olt::Input input;
-    input.beginFrame();
-    script.play(1, input);
-    std::vector<std::string> seen;
-    for (const olt::oltEvent& e : input.events()) seen.push_back(enginetest::describe(e));
-    EXPECT_EQ(seen, (std::vector<std::string>{
+    EXPECT_EQ(playFrame(script, 1, input), (std::vector<std::string>{
                         "Move at 10,20", "Text 'x' at 10,20", "KeyDown 30 at 10,20",
                         "Text 'a' at 10,20", "KeyDown 14 at 10,20", "KeyUp 30 at 10,20",
                         "KeyRepeat 14 x3 at 10,20", "KeyUp 14 at 10,20", "Text 'b' at 10,20",
@@ -158,11 +164,7 @@ TEST(InputScript, ControllerLinesArePlayedInOrderWithTheKeys) {
         "frame 2\npadup a\npadremove 3\n",
         "pads.input"));
     olt::Input input;
-    input.beginFrame();
-    script.play(1, input);
-    std::vector<std::string> seen;
-    for (const olt::oltEvent& e : input.events()) seen.push_back(enginetest::describe(e));
-    EXPECT_EQ(seen, (std::vector<std::string>{
+    EXPECT_EQ(playFrame(script, 1, input), (std::vector<std::string>{
                         "PadAttached 0 at 0,0", "KeyDown 30 at 0,0", "PadDown 0 0 at 0,0",
                         "ButtonDown 0 at 0,0", "PadAttached 3 at 0,0", "PadDown 3 13 at 0,0",
                         "PadAxis 0 0 -1.000 at 0,0", "PadAxis 3 5 1.000 at 0,0",
@@ -174,11 +176,7 @@ TEST(InputScript, ControllerLinesArePlayedInOrderWithTheKeys) {
     EXPECT_FLOAT_EQ(input.padAxis(0, olt::OLT_PAD_LEFTY), 0.5f);
     EXPECT_STREQ(input.padName(3), "Scripted controller");
 
-    input.beginFrame();
-    script.play(2, input);
-    seen.clear();
-    for (const olt::oltEvent& e : input.events()) seen.push_back(enginetest::describe(e));
-    EXPECT_EQ(seen, (std::vector<std::string>{"PadUp 0 0 at 0,0", "PadUp 3 13 at 0,0",
+    EXPECT_EQ(playFrame(script, 2, input), (std::vector<std::string>{"PadUp 0 0 at 0,0", "PadUp 3 13 at 0,0",
                                               "PadAxis 3 5 0.000 at 0,0", "PadRemoved 3 at 0,0"}));
     EXPECT_FALSE(input.padButtonDown(0, olt::OLT_PAD_A)) << "edges last one frame";
     EXPECT_TRUE(input.padButtonUp(0, olt::OLT_PAD_A));
