@@ -6,8 +6,10 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -35,8 +37,11 @@ std::string pngChunk(const char* type, const std::string& data) {
 
 namespace {
 
-// A 16 x 16 grey picture of one value.
-std::string smallJpeg(bool arithmetic, bool progressive) {
+// libjpeg's compression into memory of a side x side picture: `configure`
+// sets it up after the defaults, `fill` writes row y.
+std::string compressJpeg(int side, int components, J_COLOR_SPACE space,
+                         const std::function<void(jpeg_compress_struct&)>& configure,
+                         const std::function<void(unsigned y, std::vector<JSAMPLE>& row)>& fill) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -44,22 +49,35 @@ std::string smallJpeg(bool arithmetic, bool progressive) {
     unsigned char* out = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
+    cinfo.image_width = static_cast<JDIMENSION>(side);
+    cinfo.image_height = static_cast<JDIMENSION>(side);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
-    cinfo.arith_code = arithmetic ? TRUE : FALSE;
-    if (progressive) jpeg_simple_progression(&cinfo);
+    configure(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(16, 0x60);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(side) * static_cast<std::size_t>(components));
     JSAMPROW rows[1] = {row.data()};
-    while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, rows, 1);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        fill(cinfo.next_scanline, row);
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
     jpeg_finish_compress(&cinfo);
     std::string bytes(reinterpret_cast<const char*>(out), size);
     jpeg_destroy_compress(&cinfo);
     std::free(out);
     return bytes;
+}
+
+// A 16 x 16 grey picture of one value.
+std::string smallJpeg(bool arithmetic, bool progressive) {
+    return compressJpeg(
+        16, 1, JCS_GRAYSCALE,
+        [&](jpeg_compress_struct& cinfo) {
+            cinfo.arith_code = arithmetic ? TRUE : FALSE;
+            if (progressive) jpeg_simple_progression(&cinfo);
+        },
+        [](unsigned, std::vector<JSAMPLE>& row) { std::fill(row.begin(), row.end(), JSAMPLE{0x60}); });
 }
 
 // Writes side into the frame header of a JPEG made by smallJpeg.
@@ -229,51 +247,33 @@ std::string withSegment(const std::string& jpeg, unsigned marker, std::size_t by
 }
 
 std::string photoJpeg(int side, JpegScans scans) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(side);
-    cinfo.image_height = static_cast<JDIMENSION>(side);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 50, TRUE);
-    for (int c = 0; c < 3; ++c) {
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
-    }
-    jpeg_scan_info perComponent[3] = {};
-    if (scans == JpegScans::Progressive) jpeg_simple_progression(&cinfo);
-    if (scans == JpegScans::PerComponent) {
-        for (int c = 0; c < 3; ++c) {
-            perComponent[c].comps_in_scan = 1;
-            perComponent[c].component_index[0] = c;
-            perComponent[c].Se = 63;
-        }
-        cinfo.scan_info = perComponent;
-        cinfo.num_scans = 3;
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(side) * 3);
-    JSAMPROW rows[1] = {row.data()};
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const unsigned y = cinfo.next_scanline;
-        for (int x = 0; x < side; ++x) {
-            row[static_cast<std::size_t>(x) * 3] = static_cast<JSAMPLE>(x / 16);
-            row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<JSAMPLE>(y / 16);
-            row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<JSAMPLE>((x + y) / 32);
-        }
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    jpeg_scan_info perComponent[3] = {};  // read by libjpeg until it has finished
+    return compressJpeg(
+        side, 3, JCS_RGB,
+        [&](jpeg_compress_struct& cinfo) {
+            jpeg_set_quality(&cinfo, 50, TRUE);
+            for (int c = 0; c < 3; ++c) {
+                cinfo.comp_info[c].h_samp_factor = 1;
+                cinfo.comp_info[c].v_samp_factor = 1;
+            }
+            if (scans == JpegScans::Progressive) jpeg_simple_progression(&cinfo);
+            if (scans == JpegScans::PerComponent) {
+                for (int c = 0; c < 3; ++c) {
+                    perComponent[c].comps_in_scan = 1;
+                    perComponent[c].component_index[0] = c;
+                    perComponent[c].Se = 63;
+                }
+                cinfo.scan_info = perComponent;
+                cinfo.num_scans = 3;
+            }
+        },
+        [side](unsigned y, std::vector<JSAMPLE>& row) {
+            for (int x = 0; x < side; ++x) {
+                row[static_cast<std::size_t>(x) * 3] = static_cast<JSAMPLE>(x / 16);
+                row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<JSAMPLE>(y / 16);
+                row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<JSAMPLE>((x + y) / 32);
+            }
+        });
 }
 
 std::string flatTga(int width, int height) {
