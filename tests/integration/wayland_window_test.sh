@@ -22,42 +22,9 @@ set -euo pipefail
 [ $# -eq 6 ] || { echo "usage: wayland_window_test.sh DEMO PROBE IMAGE_DIFF REFERENCE POINTER WORKDIR" >&2; exit 2; }
 demo=$1 probe=$2 image_diff=$3 reference=$4 pointer=$5 workdir=$6
 [ -n "${WAYLAND_DISPLAY:-}" ] || { echo "wayland_window_test.sh: needs a Wayland display (run it under with-sway.sh)" >&2; exit 2; }
-datafiles=$(dirname "$demo")/datafiles
-title='Orlith Game Engine - Tamblin'
-item='Combobox Item 3'
-text='Grüße'
-tail_text=' abcdefghijklmnopqrstuvwxyz'
-timeout=${ORLITH_WINDOW_TEST_TIMEOUT:-30}
-chars() { printf '%s' "$1" | LC_ALL=C.UTF-8 wc -m; }
-
-mkdir -p "$workdir"
-cd "$workdir"
-rm -f step*.png reference-*.png probe.txt orlith-demo.log
-
-fail() {
-  echo "FAILED: $*" >&2
-  if [ -s orlith-demo.log ]; then echo "--- orlith-demo output:" >&2; cat orlith-demo.log >&2; fi
-  exit 1
-}
-
-"$probe" --datafiles "$datafiles" --item "$item" --text "$text" >probe.txt ||
-  fail "orlith-scene-probe could not lay out the scene"
-rect() { # NAME -> "LEFT TOP RIGHT BOTTOM"
-  local r
-  r=$(awk -v n="$1" '$1 == n { print $2, $3, $4, $5 }' probe.txt)
-  [ -n "$r" ] || fail "orlith-scene-probe gave no $1"
-  echo "$r"
-}
-read -r button_l button_t button_r button_b <<<"$(rect combobox-button)"
-read -r field_l field_t field_r field_b <<<"$(rect combobox-editbox)"
-read -r list_l list_t list_r list_b <<<"$(rect combobox-list)"
-read -r item_l item_t item_r item_b <<<"$(rect combobox-item)"
-read -r edit_l edit_t edit_r edit_b <<<"$(rect editbox)"
-text_width=$(awk '$1 == "text-width" { print $NF }' probe.txt)
-
-changed() { # BEFORE AFTER L T R B -> "COUNT LEFT TOP RIGHT BOTTOM"
-  "$image_diff" region "$1" "$2" "$3" "$4" $(($5 - $3)) $(($6 - $4)) | awk '{ print $2, $3, $4, $5, $6 }'
-}
+# The scene, where its widgets are, and the checks both window tests make.
+# shellcheck source=demo_window.sh
+source "$(dirname "$0")/demo_window.sh"
 
 keyboard_pid= pointer_pid= demo_pid=
 cleanup() {
@@ -117,18 +84,6 @@ start_demo
 
 size=800x600
 shot() { grim -g "0,0 $size" "$1" 2>/dev/null; }
-wait_for() { # FILE DESCRIPTION CHECK
-  local file=$1 what=$2 check=$3 deadline=$((SECONDS + timeout))
-  while :; do
-    if kill -0 "$demo_pid" 2>/dev/null && shot "$file" && "$check" "$file"; then
-      echo "ok: $what"
-      return 0
-    fi
-    kill -0 "$demo_pid" 2>/dev/null || fail "orlith-demo ended while waiting for: $what"
-    [ $SECONDS -lt $deadline ] || fail "$what (no such change within ${timeout}s; last screenshot $PWD/$file)"
-    sleep 0.2
-  done
-}
 steady() {
   local previous=${1%.png}.previous.png count w h
   if [ -f "$previous" ]; then
@@ -237,22 +192,10 @@ wait_for step2-restored.png "the window is 800x600 again and at rest" at_800
   fail "back at 800x600 the window differs from the start (see $PWD/step2-difference.png)"
 
 # Step 3: a click on the drop-down button opens the list below the field.
-list_opened() {
-  local count
-  read -r count _ <<<"$(changed step0-start.png "$1" "$list_l" "$list_t" "$list_r" "$list_b")"
-  [ "$count" -gt $(((list_r - list_l) * (list_b - list_t) / 10)) ]
-}
 click_at $(((button_l + button_r) / 2)) $(((button_t + button_b) / 2))
 wait_for step3-list-open.png "the combo box's list opened" list_opened
 
 # Step 4: a click on the item shows its text in the field and closes the list.
-item_picked() {
-  local count rest
-  read -r count _ <<<"$(changed step3-list-open.png "$1" "$field_l" "$field_t" "$field_r" "$field_b")"
-  [ "$count" -gt 20 ] || return 1
-  read -r rest _ <<<"$(changed step0-start.png "$1" "$list_l" "$list_t" "$list_r" "$list_b")"
-  [ "$rest" -lt $(((list_r - list_l) * (list_b - list_t) / 50)) ]
-}
 click_at $(((item_l + item_r) / 2)) $(((item_t + item_b) / 2))
 wait_for step4-item-picked.png "'$item' is shown in the combo box" item_picked
 
@@ -263,12 +206,6 @@ mouse move 5 5
 settle step5-editbox-focused.png "the chat box is focused and at rest"
 
 # Step 6: the word typed in one go; every letter must arrive.
-typed_like() { # FILE BEFORE
-  local count l t r b
-  read -r count l t r b <<<"$(changed "$2" "$1" "$edit_l" "$edit_t" "$edit_r" "$edit_b")"
-  typed_width=$((r - l))
-  [ "$count" -gt 0 ] && [ "$typed_width" -ge $((text_width - 2)) ]
-}
 typed() { typed_like "$1" step5-editbox-focused.png; }
 typed_width=0
 type_text "$text"
@@ -356,19 +293,6 @@ BURSTS
 focus_chat
 bursts "60 frames a second"
 
-end_demo() {
-  kill -TERM "$demo_pid"
-  deadline=$((SECONDS + timeout))
-  while kill -0 "$demo_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
-  kill -0 "$demo_pid" 2>/dev/null && fail "orlith-demo did not end within ${timeout}s of being asked to quit"
-  status=0
-  wait "$demo_pid" || status=$?
-  demo_pid=
-  [ "$status" -eq 143 ] || fail "orlith-demo ended with status $status, not 143"
-  [ "$(cat orlith-demo.log)" = "orlith: System_Start: the run was ended by SIGTERM" ] ||
-    fail "orlith-demo did not say that SIGTERM ended it, and that alone"
-  echo "ok: orlith-demo ended cleanly on SIGTERM"
-}
 end_demo
 
 # Step 11: the bursts again in a game paced to 10 frames a second. SDL 2.26

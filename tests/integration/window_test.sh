@@ -23,52 +23,19 @@ set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: window_test.sh DEMO PROBE IMAGE_DIFF REFERENCE WORKDIR" >&2; exit 2; }
 demo=$1 probe=$2 image_diff=$3 reference=$4 workdir=$5
 [ -n "${DISPLAY:-}" ] || { echo "window_test.sh: needs an X display (run it under with-xvfb.sh)" >&2; exit 2; }
-datafiles=$(dirname "$demo")/datafiles
-title='Orlith Game Engine - Tamblin'
-item='Combobox Item 3'
-text='Grüße'
-tail_text=' abcdefghijklmnopqrstuvwxyz'
-timeout=${ORLITH_WINDOW_TEST_TIMEOUT:-30}
+# The scene, where its widgets are, and the checks both window tests make.
+# shellcheck source=demo_window.sh
+source "$(dirname "$0")/demo_window.sh"
 # xdotool reads its text as UTF-8. (The demo keeps the locale it is given.)
 type_text() { LC_ALL=C.UTF-8 xdotool type "$1"; }
-chars() { printf '%s' "$1" | LC_ALL=C.UTF-8 wc -m; }
-
-mkdir -p "$workdir"
-cd "$workdir"
-rm -f step*.png reference-*.png probe.txt orlith-demo.log
 
 xclip_pid=
-fail() {
-  echo "FAILED: $*" >&2
-  if [ -s orlith-demo.log ]; then echo "--- orlith-demo output:" >&2; cat orlith-demo.log >&2; fi
-  exit 1
-}
 
-# Where the widgets are, from the same layout on CEGUI's Null renderer.
-"$probe" --datafiles "$datafiles" --item "$item" --text "$text" >probe.txt ||
-  fail "orlith-scene-probe could not lay out the scene"
 cat probe.txt
-rect() { # NAME -> "LEFT TOP RIGHT BOTTOM"
-  local r
-  r=$(awk -v n="$1" '$1 == n { print $2, $3, $4, $5 }' probe.txt)
-  [ -n "$r" ] || fail "orlith-scene-probe gave no $1"
-  echo "$r"
-}
-read -r button_l button_t button_r button_b <<<"$(rect combobox-button)"
-read -r field_l field_t field_r field_b <<<"$(rect combobox-editbox)"
-read -r list_l list_t list_r list_b <<<"$(rect combobox-list)"
-read -r item_l item_t item_r item_b <<<"$(rect combobox-item)"
-read -r edit_l edit_t edit_r edit_b <<<"$(rect editbox)"
 read -r win1_l win1_t win1_r win1_b <<<"$(rect window1)"
 read -r close_l close_t close_r close_b <<<"$(rect window1-close)"
 read -r reopen_l reopen_t reopen_r reopen_b <<<"$(rect reopen)"
-text_width=$(awk '$1 == "text-width" { print $NF }' probe.txt)
 
-# The pixels of one rectangle that differ between two screenshots:
-# "COUNT LEFT TOP RIGHT BOTTOM".
-changed() { # BEFORE AFTER L T R B
-  "$image_diff" region "$1" "$2" "$3" "$4" $(($5 - $3)) $(($6 - $4)) | awk '{ print $2, $3, $4, $5, $6 }'
-}
 size_of() { /usr/bin/identify -format '%w %h' "$1"; }
 
 # A German keyboard, so that the word's letters are all on keys of the
@@ -103,20 +70,6 @@ start_demo() { # [VAR=VALUE...]
 start_demo
 
 shot() { import -window "$wid" "$1" 2>/dev/null; }
-
-# Polls screenshots into FILE until CHECK (a function taking FILE) passes.
-wait_for() { # FILE DESCRIPTION CHECK
-  local file=$1 what=$2 check=$3 deadline=$((SECONDS + timeout))
-  while :; do
-    if kill -0 "$demo_pid" 2>/dev/null && shot "$file" && "$check" "$file"; then
-      echo "ok: $what"
-      return 0
-    fi
-    kill -0 "$demo_pid" 2>/dev/null || fail "orlith-demo ended while waiting for: $what"
-    [ $SECONDS -lt $deadline ] || fail "$what (no such change within ${timeout}s; last screenshot $PWD/$file)"
-    sleep 0.2
-  done
-}
 
 # The GUI is drawn and at rest: two screenshots in a row agree.
 steady() {
@@ -230,24 +183,12 @@ wait_for step2-restored.png "the window is 800x600 again and at rest" at_800
   fail "back at 800x600 the window differs from the start (see $PWD/step2-difference.png)"
 
 # Step 3: a click on the drop-down button opens the list below the field.
-list_opened() {
-  local count
-  read -r count _ <<<"$(changed step0-start.png "$1" "$list_l" "$list_t" "$list_r" "$list_b")"
-  [ "$count" -gt $(((list_r - list_l) * (list_b - list_t) / 10)) ]
-}
 xdotool mousemove --window "$wid" $(((button_l + button_r) / 2)) $(((button_t + button_b) / 2)) click 1
 wait_for step3-list-open.png "the combo box's list opened" list_opened
 
 # Step 4: a click on the item closes the list and shows the item's text in
 # the field: the field changes over about the width of the text, and the list
 # area is back to what it was (but for the mouse cursor over it).
-item_picked() {
-  local count l t r b rest
-  read -r count l t r b <<<"$(changed step3-list-open.png "$1" "$field_l" "$field_t" "$field_r" "$field_b")"
-  [ "$count" -gt 20 ] || return 1
-  read -r rest _ <<<"$(changed step0-start.png "$1" "$list_l" "$list_t" "$list_r" "$list_b")"
-  [ "$rest" -lt $(((list_r - list_l) * (list_b - list_t) / 50)) ]
-}
 xdotool mousemove --window "$wid" $(((item_l + item_r) / 2)) $(((item_t + item_b) / 2)) click 1
 wait_for step4-item-picked.png "'$item' is shown in the combo box" item_picked
 
@@ -261,12 +202,6 @@ settle step5-editbox-focused.png "the chat box is focused and at rest"
 # than the demo's 60 frames a second, so some frames carry two letters and
 # all of them must arrive. At the end the changed part of the edit box must be
 # as wide as the whole word, which it is not when any letter is lost.
-typed_like() { # FILE BEFORE: the edit box shows the word, as wide as it is
-  local count l t r b
-  read -r count l t r b <<<"$(changed "$2" "$1" "$edit_l" "$edit_t" "$edit_r" "$edit_b")"
-  typed_width=$((r - l))
-  [ "$count" -gt 0 ] && [ "$typed_width" -ge $((text_width - 2)) ]
-}
 typed() { typed_like "$1" step5-editbox-focused.png; }
 typed_width=0
 type_text "$text"
@@ -444,19 +379,6 @@ echo "ok: the middle click pastes the primary selection as one line; a selection
 # Ends the demo with SIGTERM: it must shut down cleanly, with status 143
 # (128 + the signal) and the engine's one line, and under the sanitizers
 # with no report.
-end_demo() {
-  kill -TERM "$demo_pid"
-  deadline=$((SECONDS + timeout))
-  while kill -0 "$demo_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
-  kill -0 "$demo_pid" 2>/dev/null && fail "orlith-demo did not end within ${timeout}s of being asked to quit"
-  status=0
-  wait "$demo_pid" || status=$?
-  demo_pid=
-  [ "$status" -eq 143 ] || fail "orlith-demo ended with status $status, not 143"
-  [ "$(cat orlith-demo.log)" = "orlith: System_Start: the run was ended by SIGTERM" ] ||
-    fail "orlith-demo did not say that SIGTERM ended it, and that alone"
-  echo "ok: orlith-demo ended cleanly on SIGTERM"
-}
 end_demo
 
 # Step 15: the bursts again, in a slow game paced to 10 frames a second,
