@@ -48,18 +48,9 @@ CONF
   export XDG_RUNTIME_DIR="$dir/run" WAYLAND_DISPLAY=$socket
   export SWAYSOCK=${ipc[0]}
   unset DISPLAY
-  local options=() supp= i
-  IFS=: read -r -a options <<<"${LSAN_OPTIONS:-}"
-  for i in "${!options[@]}"; do
-    if [[ "${options[$i]}" == suppressions=* ]]; then
-      supp=${options[$i]#suppressions=}
-      unset 'options[i]'
-    fi
-  done
-  cat ${supp:+"$supp"} "${BASH_SOURCE[0]%/*}/wayland-lsan.supp" >"$dir/lsan.supp"
-  options+=("suppressions=$dir/lsan.supp")
-  LSAN_OPTIONS=$(IFS=:; echo "${options[*]}")
-  export LSAN_OPTIONS
+  # shellcheck source=lsan_suppressions.sh
+  source "${BASH_SOURCE[0]%/*}/lsan_suppressions.sh"
+  add_lsan_suppressions "${BASH_SOURCE[0]%/*}/wayland-lsan.supp" "$dir/lsan.supp"
 }
 stop_sway() {
   [ -n "${sway_pid:-}" ] || return 0

@@ -31,18 +31,9 @@ export DISPLAY=":$display"
 unset WAYLAND_DISPLAY
 # Programs on X11 leak a little inside system libraries at exit: add those
 # suppressions to the ones already asked for.
-options=() supp=
-IFS=: read -r -a options <<<"${LSAN_OPTIONS:-}"
-for i in "${!options[@]}"; do
-  if [[ "${options[$i]}" == suppressions=* ]]; then
-    supp=${options[$i]#suppressions=}
-    unset 'options[i]'
-  fi
-done
-cat ${supp:+"$supp"} "$(dirname "$0")/x11-lsan.supp" >"$tmp/lsan.supp"
-options+=("suppressions=$tmp/lsan.supp")
-LSAN_OPTIONS=$(IFS=:; echo "${options[*]}")
-export LSAN_OPTIONS
+# shellcheck source=lsan_suppressions.sh
+source "$(dirname "$0")/lsan_suppressions.sh"
+add_lsan_suppressions "$(dirname "$0")/x11-lsan.supp" "$tmp/lsan.supp"
 # A run outside the tests' environment may carry a video driver choice of its
 # own; under this server SDL must use X11.
 export SDL_VIDEODRIVER=x11
