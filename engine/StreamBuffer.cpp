@@ -104,8 +104,10 @@ GLint StreamBuffer::upload(const GpuVertex* vertices, std::size_t count) {
     const std::size_t bytes = count * sizeof(GpuVertex);
     smallFlushes_ = bytes > kInitialBytes ? 0 : smallFlushes_ + 1;
     // Not while a grown buffer waits to shrink, which needs the ring to move.
-    const bool shrinking = std::any_of(slots_.begin(), slots_.end(), [this](const Slot& s) { return outgrown(s); });
-    if (lastKept_ && !shrinking && count == last_.size() && count > 0 &&
+    const auto shrinking = [this] {
+        return std::any_of(slots_.begin(), slots_.end(), [this](const Slot& s) { return outgrown(s); });
+    };
+    if (lastKept_ && count == last_.size() && count > 0 && !shrinking() &&
         std::memcmp(last_.data(), vertices, bytes) == 0) {
         return static_cast<GLint>((offset_ - bytes) / sizeof(GpuVertex));
     }
