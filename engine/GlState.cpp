@@ -279,6 +279,15 @@ void GlState::clear(const Surface& surface, std::uint32_t argb) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void GlState::copySurface(const Surface& from, const Surface& to) {
+    disableScissor();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer);
+    glBlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, surface_.framebuffer);
+}
+
 void GlState::setPackRowLength(int pixels) {
     if (pixels != packRowLength_) {
         glPixelStorei(GL_PACK_ROW_LENGTH, pixels);

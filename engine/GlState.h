@@ -47,6 +47,9 @@ public:
     void disableScissor();
     // The whole surface, scissor off, to an ARGB colour.
     void clear(const Surface& surface, std::uint32_t argb);
+    // Every pixel of one surface onto the other, of the same size, as they
+    // are (scissor off); the surface bound before stays bound.
+    void copySurface(const Surface& from, const Surface& to);
     // Pixels a row apart in client memory for reads and uploads; 0 for the
     // width of what is read or uploaded.
     void setPackRowLength(int pixels);
