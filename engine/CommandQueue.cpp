@@ -88,6 +88,7 @@ void CommandQueue::draw(const DrawState& state, std::size_t count, const BatchFa
     c.sampled = state.shading != Shading::VertexColour ? sampled : nullptr;
     c.target = target;
     c.opaqueArea = state.blend == Blend::Off ? area : 0.0f;
+    c.covers = coversSurface;
     commands_.push_back(c);
 }
 
@@ -246,7 +247,7 @@ bool CommandQueue::targetFinished(const Surface& surface, QueuedTexture* target,
     if (!drawsInto(surface)) {
         return false;
     }
-    if (target != nullptr && repeatsWhatItHolds(surface, *target) && !sampledBetween(surface, *target)) {
+    if (target != nullptr && repeatsWhatItHolds(surface, target) && !sampledBetween(surface, *target)) {
         dropSurface(surface);
         return false;
     }
@@ -257,30 +258,67 @@ bool CommandQueue::targetFinished(const Surface& surface, QueuedTexture* target,
     return true;
 }
 
-bool CommandQueue::repeatsWhatItHolds(const Surface& surface, const QueuedTexture& target) {
+bool CommandQueue::repeatsWhatItHolds(const Surface& surface, const QueuedTexture* target) {
     repeats_.begin();
     for (const Command& c : commands_) {
         if (c.state.surface != surface) {
             continue;
         }
         if (c.clear) {
-            repeats_.addClear(c.argb);
+            repeats_.addClear(surface, c.argb);
             continue;
         }
         // One that samples a texture still being drawn into, or the target
         // itself, depends on more than its commands.
         if (c.sampled != nullptr &&
-            (c.sampled == &target || std::any_of(commands_.begin(), commands_.end(), [&c](const Command& d) {
+            (c.sampled == target || std::any_of(commands_.begin(), commands_.end(), [&c](const Command& d) {
                  return d.target == c.sampled;
              }))) {
             repeats_.refuse();
         }
-        repeats_.addDraw(c.state, c.count, c.sampled, c.sampled != nullptr ? c.sampled->contentVersion() : 0);
+        repeats_.addDraw(c.state, c.count, c.sampled, c.sampled != nullptr ? c.sampled->contentVersion() : 0,
+                         c.covers);
         for (std::size_t i = c.firstSpan; i != kNoSpan; i = spans_[i].next) {
             repeats_.addVertices(vertices_.get() + spans_[i].first, spans_[i].count);
         }
     }
-    return repeats_.repeats(&target, target.contentVersion());
+    return repeats_.repeats(target, target != nullptr ? target->contentVersion() : 0);
+}
+
+// ---------------------------------------------------------------- the frame's end
+
+// The window's pixels after its recipe depend on the recipe alone (it
+// starts by painting every pixel), so a frame whose window commands repeat
+// it may show the copy the sender kept of them. The window's queued
+// commands are all that is left of its frame to send: what went earlier
+// (a read of the screen, a lock) lies under the recipe's first command.
+void CommandQueue::endFrame(const Surface& window, Sender& sender) {
+    const bool drawn = std::any_of(commands_.begin(), commands_.end(),
+                                   [&window](const Command& c) { return c.state.surface == window; });
+    if (!drawn) {
+        // Nothing to compare; the recipe and its copy stay as they were.
+        flush(sender);
+        return;
+    }
+    const bool repeats = repeatsWhatItHolds(window, nullptr);
+    if (repeats && windowKept_) {
+        dropSurface(window);
+        flush(sender);
+        sender.showKeptWindow(window);
+        return;
+    }
+    flush(sender);
+    if (repeats) {
+        windowKept_ = sender.keepWindow(window);
+        return;
+    }
+    repeats_.keep(nullptr, 0);
+    windowKept_ = false;
+}
+
+void CommandQueue::forgetWindow() {
+    repeats_.forget(nullptr);
+    windowKept_ = false;
 }
 
 bool CommandQueue::sampledBetween(const Surface& surface, const QueuedTexture& target) const {

@@ -21,7 +21,13 @@
 //   nothing it sends samples those surfaces;
 // - a target's scene that repeats what made its pixels (RepeatCache) is not
 //   sent, unless something queued reads a state of the target that only
-//   the scene's queued commands make.
+//   the scene's queued commands make;
+// - the window's commands at a frame's end that repeat the last frame's,
+//   from a clear or an opaque draw over the whole window on, are not sent
+//   either once the sender kept the pixels they made: the sender shows
+//   that copy instead (the window's pixels do not last from frame to
+//   frame, so it is kept on the second frame of a run, and shown from the
+//   third on).
 // A new shortcut is one more step of draw() (or of targetFinished()) with
 // its guarantee stated beside it, and a row in the queue's tables.
 //
@@ -62,6 +68,7 @@ public:
         QueuedTexture* sampled;  // the draw's texture, or null
         QueuedTexture* target;   // the surface's texture, null for the window
         float opaqueArea;        // while blending is off: the draws' bounds, pixels
+        bool covers;             // its first triangles paint the whole surface, opaque
     };
 
     // Carries out a flush: the vertices in command order, and the commands
@@ -70,6 +77,11 @@ public:
     public:
         virtual void send(const GpuVertex* vertices, std::size_t count,
                           const std::vector<Command>& commands) = 0;
+        // Copies the window's pixels, as everything sent so far left them;
+        // false when no copy could be made (none is then kept).
+        virtual bool keepWindow(const Surface& window) = 0;
+        // Puts the copy last kept back on the window, every pixel of it.
+        virtual void showKeptWindow(const Surface& window) = 0;
 
     protected:
         ~Sender() = default;
@@ -110,6 +122,14 @@ public:
     bool targetFinished(const Surface& surface, QueuedTexture* target, Sender& sender);
     // The texture goes away: what made its pixels is forgotten.
     void forget(const QueuedTexture* texture) { repeats_.forget(texture); }
+    // The frame ends: everything queued goes. When the window's commands
+    // repeat the last frame's, from a command that paints all of it on, and
+    // the sender holds a copy of what they made, they are dropped and the
+    // copy is shown instead; on the first repeat the sender is asked to
+    // keep one.
+    void endFrame(const Surface& window, Sender& sender);
+    // The sender's copy of the window is gone.
+    void forgetWindow();
 
     // Forgets everything queued.
     void discard();
@@ -155,8 +175,8 @@ private:
     void appendSpan(Command& command, const Span& vertices);
     bool overlaps(const Command& command, const Span& vertices) const;
     // Describes the surface's queued commands to the repeat cache; true when
-    // they repeat what made the target's pixels.
-    bool repeatsWhatItHolds(const Surface& surface, const QueuedTexture& target);
+    // they repeat what made the target's pixels (null: the window's).
+    bool repeatsWhatItHolds(const Surface& surface, const QueuedTexture* target);
     // A command of another surface that samples the target is queued after
     // the target's first queued command: it reads a state of the target that
     // only the queued commands make, so they cannot be dropped.
@@ -182,6 +202,8 @@ private:
     std::unique_ptr<GpuVertex[]> staged_;
     std::size_t stagedCapacity_ = 0;
     RepeatCache repeats_;
+    // The sender holds a copy of what the window's recipe made.
+    bool windowKept_ = false;
 };
 
 }  // namespace olt

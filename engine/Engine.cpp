@@ -268,6 +268,7 @@ bool Engine::openWindow() {
         return false;
     }
     graphics_.setTileSplit(settings_.tileSplit);
+    graphics_.setWindowCopy(settings_.windowCopy);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     showCursor();
     SDL_SetTextInputRect(&textInputRect_);

@@ -108,6 +108,7 @@ bool Graphics::initiate(TargetCopies copies) {
     const bool needsCopies = renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr;
     sampleTargetCopies_ = copies == TargetCopies::Auto ? needsCopies && canCopy : copies == TargetCopies::On;
     stream_.initiate();
+    windowCopy_.initiate(gl_);
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         std::fprintf(stderr, "orlith: setting up OpenGL failed (error 0x%04X)\n", error);
@@ -119,6 +120,7 @@ bool Graphics::initiate(TargetCopies copies) {
 
 void Graphics::shutdown() {
     queue_.discard();
+    releaseWindowCopy();
     scenes_.clear();
     textures_.clear();
     gl_.release();
@@ -156,7 +158,9 @@ void Graphics::endScene() {
 }
 
 void Graphics::endFrame() {
-    flush();
+    if (initiated_) {
+        queue_.endFrame(Surface{0, screenWidth_, screenHeight_}, *this);
+    }
     scenes_.clear();
     lastFrameDrawCalls_ = drawCalls_;
     drawCalls_ = 0;
@@ -367,6 +371,28 @@ void Graphics::send(const GpuVertex* vertices, std::size_t count,
     }
 }
 
+bool Graphics::keepWindow(const Surface& window) {
+    const std::uint64_t bytes = WindowCopy::bytesFor(window);
+    if (!windowCopyOn_ || bytes > budgetBytes() - std::min(budgetBytes(), textures_.bytes())) {
+        releaseWindowCopy();
+        return false;
+    }
+    return windowCopy_.keep(gl_, window);
+}
+
+void Graphics::showKeptWindow(const Surface& window) {
+    windowCopy_.show(gl_, window);
+}
+
+std::uint64_t Graphics::budgetBytes() const {
+    return textureBudgetMb_ != nullptr ? static_cast<std::uint64_t>(*textureBudgetMb_) << 20 : ~0ull;
+}
+
+void Graphics::releaseWindowCopy() {
+    windowCopy_.release(gl_);
+    queue_.forgetWindow();
+}
+
 void Graphics::flushIfUses(const GlTexture* texture) {
     if (queue_.uses(texture)) {
         flush();
@@ -402,8 +428,11 @@ GlTexture* Graphics::createTexture(int width, int height, const std::uint32_t* p
     }
     const std::uint64_t bytes =
         GlTexture::bytesFor(width, height, renderTarget && sampleTargetCopies_);
-    const std::uint64_t budget =
-        textureBudgetMb_ != nullptr ? static_cast<std::uint64_t>(*textureBudgetMb_) << 20 : ~0ull;
+    const std::uint64_t budget = budgetBytes();
+    // The window's copy gives way to textures.
+    if (bytes > budget - std::min(budget, textures_.bytes() + windowCopy_.bytes())) {
+        releaseWindowCopy();
+    }
     if (bytes > budget - std::min(budget, textures_.bytes())) {
         lastError_ = what + " (" + mebibytes(bytes) + ") would take the textures to " +
                      mebibytes(textures_.bytes() + bytes) + ", past their budget of " +
@@ -422,8 +451,7 @@ std::string Graphics::screenRefusal(int width, int height, bool screenshot) cons
     const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(width, 0)) *
                                  static_cast<std::uint64_t>(std::max(height, 0));
     const std::uint64_t bytes = pixels * 4 * (screenshot ? 3 : 2);
-    const std::uint64_t budget =
-        textureBudgetMb_ != nullptr ? static_cast<std::uint64_t>(*textureBudgetMb_) << 20 : ~0ull;
+    const std::uint64_t budget = budgetBytes();
     if (bytes <= budget) {
         return {};
     }

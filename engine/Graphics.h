@@ -14,13 +14,17 @@
 // program without the texture or the colour where either is constant, no
 // scissor where nothing reaches past the clipping rectangle, no clear
 // where an opaque batch then covers the whole target, no triangles
-// where a later opaque rectangle hides them (CommandQueue), and nearest
-// sampling for the flat parts of opaque tiles (TileSplit).
+// where a later opaque rectangle hides them (CommandQueue), nearest
+// sampling for the flat parts of opaque tiles (TileSplit), and a copy of
+// the last frame's window for a frame that would draw it again
+// (WindowCopy).
 //
 // The parts: SceneStack (scenes, clipping, transforms), BatchGeometry (what
 // a batch's vertices tell), CommandQueue and RepeatCache (the commands,
-// without GL), StreamBuffer and GlState (the GL side), TextureRegistry (the
-// textures).
+// without GL), StreamBuffer, GlState and WindowCopy (the GL side),
+// TextureRegistry (the textures).
+// The window's copy is read and drawn through GlState, which binds back
+// the framebuffer it had bound.
 #ifndef ORLITH_GRAPHICS_H
 #define ORLITH_GRAPHICS_H
 
@@ -32,6 +36,7 @@
 #include "StreamBuffer.h"
 #include "TextureRegistry.h"
 #include "TileSplit.h"
+#include "WindowCopy.h"
 #include "olt.h"
 
 #include <cstddef>
@@ -55,6 +60,9 @@ public:
     // Opaque tiled batches sampled nearest where that keeps their pixels
     // (TileSplit); on unless ORLITH_TILE_SPLIT=off.
     void setTileSplit(bool on) { tileSplit_ = on; }
+    // A frame that repeats the last one's window is copied from it
+    // (WindowCopy); on unless ORLITH_WINDOW_COPY=off.
+    void setWindowCopy(bool on) { windowCopyOn_ = on; }
     // Frees every texture still alive and the GL objects; the context stays.
     void shutdown();
     int maxTextureSize() const { return textures_.maxTextureSize(); }
@@ -140,6 +148,12 @@ private:
     void flush();
     // Carries out a flush's commands in GL.
     void send(const GpuVertex* vertices, std::size_t count, const std::vector<Queue::Command>& commands) override;
+    // The window's copy, within the texture budget with the textures.
+    bool keepWindow(const Surface& window) override;
+    void showKeptWindow(const Surface& window) override;
+    // The budget in bytes, and what the textures and the window's copy take.
+    std::uint64_t budgetBytes() const;
+    void releaseWindowCopy();
 
     GlState gl_;
     StreamBuffer stream_;
@@ -161,6 +175,8 @@ private:
     std::vector<std::uint8_t> nearest_;
     bool tileSplit_ = true;
     TileSplit tiles_;
+    bool windowCopyOn_ = true;
+    WindowCopy windowCopy_;
 };
 
 }  // namespace olt

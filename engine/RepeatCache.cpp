@@ -15,14 +15,18 @@ void RepeatCache::begin() {
     candidate_.usable = true;
 }
 
-void RepeatCache::addClear(std::uint32_t argb) {
-    candidate_.steps.push_back(Step{true, argb, DrawState{}, 0, nullptr, 0});
+void RepeatCache::addClear(const Surface& surface, std::uint32_t argb) {
+    // The surface, so that a clear of the window at another size differs.
+    DrawState state;
+    state.surface = surface;
+    candidate_.steps.push_back(Step{true, argb, state, 0, nullptr, 0});
 }
 
 void RepeatCache::addDraw(const DrawState& state, std::size_t count, const void* sampled,
-                          std::uint64_t sampledVersion) {
-    // Only a scene that starts from a clear makes pixels of its commands alone.
-    if (candidate_.steps.empty()) {
+                          std::uint64_t sampledVersion, bool covers) {
+    // Only a scene that starts by painting every pixel, by a clear or an
+    // opaque draw, makes pixels of its commands alone.
+    if (candidate_.steps.empty() && !covers) {
         candidate_.usable = false;
     }
     candidate_.steps.push_back(Step{false, 0, state, count, sampled, sampled != nullptr ? sampledVersion : 0});

@@ -1,9 +1,11 @@
-// RepeatCache.h - what made each render target's pixels, for telling that a
-// scene about to be sent into it would change none of them.
+// RepeatCache.h - what made each render target's pixels (and the window's),
+// for telling that a scene about to be sent into it would change none of
+// them.
 //
 // The invariant: a recipe is kept for a target only as the commands last
 // sent into it, in full and in order, when they start with a clear of the
-// whole target and every texture they sample has the version recorded with
+// whole target or with a draw whose first triangles paint every pixel of
+// it, opaque, and every texture they sample has the version recorded with
 // them; it is kept with the version those commands left the target at.
 // Such commands make the same pixels from whatever the target held, so
 // while the target still has that version, sending the same commands over
@@ -40,18 +42,20 @@ public:
 
     // A scene is described command by command, in the order it is sent:
     // begin(), then addClear() or addDraw() (with that draw's vertices
-    // through addVertices(), in order) for each command.
+    // through addVertices(), in order) for each command. `covers`: the
+    // draw's first triangles paint every pixel of the surface, opaque.
     void begin();
-    void addClear(std::uint32_t argb);
+    void addClear(const Surface& surface, std::uint32_t argb);
     void addDraw(const DrawState& state, std::size_t count, const void* sampled,
-                 std::uint64_t sampledVersion);
+                 std::uint64_t sampledVersion, bool covers);
     void addVertices(const GpuVertex* vertices, std::size_t count);
     // The scene's pixels depend on more than its commands: it is never a
     // repeat, nor kept.
     void refuse() { candidate_.usable = false; }
 
     // The scene described is the target's recipe, and the target still has
-    // the version that recipe left.
+    // the version that recipe left. A target is known by its address; null
+    // stands for the window.
     bool repeats(const void* target, std::uint64_t targetVersion) const;
     // The scene described was sent into the target, which now has
     // targetVersion: it becomes the target's recipe, or, when it cannot be

@@ -76,14 +76,16 @@ bool Settings::readEnvironment() {
     } else if (!readCount("ORLITH_STEP", 1, 10000, stepRate, "wall")) {
         return false;
     }
-    std::optional<bool> copies, split;
-    if (!readSwitch("ORLITH_TARGET_COPIES", copies) || !readSwitch("ORLITH_TILE_SPLIT", split)) {
+    std::optional<bool> copies, split, window;
+    if (!readSwitch("ORLITH_TARGET_COPIES", copies) || !readSwitch("ORLITH_TILE_SPLIT", split) ||
+        !readSwitch("ORLITH_WINDOW_COPY", window)) {
         return false;
     }
     if (copies) {
         targetCopies = *copies ? TargetCopies::On : TargetCopies::Off;
     }
     tileSplit = split.value_or(tileSplit);
+    windowCopy = window.value_or(windowCopy);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Settings.h - engine settings taken from the environment for headless,
 // scripted and benchmark runs: ORLITH_FRAMES, ORLITH_SCREENSHOT,
-// ORLITH_INPUT, ORLITH_FPS, ORLITH_STEP, ORLITH_TARGET_COPIES and
-// ORLITH_TILE_SPLIT; and the
+// ORLITH_INPUT, ORLITH_FPS, ORLITH_STEP, ORLITH_TARGET_COPIES,
+// ORLITH_TILE_SPLIT and ORLITH_WINDOW_COPY; and the
 // budgets, for a player who needs to load a larger file than the program
 // allows: ORLITH_IMAGE_PIXELS, ORLITH_TEXTURE_MEMORY_MB, ORLITH_DATA_FILE_MB,
 // ORLITH_JPEG_SCANS.
@@ -32,6 +32,7 @@ public:
     bool wallClock = false;   // ORLITH_STEP=wall: measured deltas, also when scripted
     TargetCopies targetCopies = TargetCopies::Auto;  // ORLITH_TARGET_COPIES=on or off
     bool tileSplit = true;                           // ORLITH_TILE_SPLIT=on or off
+    bool windowCopy = true;                          // ORLITH_WINDOW_COPY=on or off
 
     // The frame time Timer_GetDelta gives every frame, in seconds; 0 for the
     // wall clock. A scripted run is on a fixed step unless asked otherwise,

@@ -84,6 +84,10 @@ struct Gl {
     int clears = 0;
     int draws = 0;
     std::map<GlName, int> commandsInto;
+    // The window's copy, as the engine keeps one; whether one can be made.
+    Row kept{};
+    bool canKeep = true;
+    int keeps = 0, shows = 0;
 
     // A draw carried out at once: the pixels whose centres lie inside, blended
     // (the engine's blending, of which turning it off is a shortcut).
@@ -171,7 +175,18 @@ struct Queued final : Queue::Sender {
     void send(const GpuVertex* v, std::size_t n, const std::vector<Queue::Command>& c) override {
         gl.run(v, n, c);
     }
+    bool keepWindow(const Surface&) override {
+        if (!gl.canKeep) return false;
+        gl.kept = gl.rows[W];
+        ++gl.keeps;
+        return true;
+    }
+    void showKeptWindow(const Surface&) override {
+        gl.rows[W] = gl.kept;
+        ++gl.shows;
+    }
     void flush() { queue.flush(*this); }
+    void endFrame() { queue.endFrame(targets[W].surface, *this); }
     void apply(const Op& op) {
         const Surface& surface = targets[op.surface].surface;
         switch (op.kind) {
@@ -242,10 +257,12 @@ std::string hex(const Row& row) {
 }
 
 // The same frames carried out at once and through the queue, from what the
-// targets hold from earlier frames.
+// targets hold from earlier frames. The window's pixels do not last from one
+// frame to the next: each later frame finds other ones there, on both sides.
 struct Both {
     Gl direct;
     Queued queued;
+    int frames = 0;
     Both() {
         for (Gl* gl : {&direct, &queued.gl}) {
             gl->rows[W].fill(kBlack);
@@ -258,6 +275,11 @@ struct Both {
     }
     // One frame of calls; the frame's end sends the rest.
     void frame(const std::vector<Op>& ops) {
+        if (frames++ > 0) {
+            const std::uint32_t left = 0xFF000000u | (0x010203u * static_cast<std::uint32_t>(frames));
+            direct.rows[W].fill(left);
+            queued.gl.rows[W].fill(left);
+        }
         for (const Op& op : ops) {
             if (op.kind == Op::Clear) direct.rows[op.surface].fill(op.colour);
             if (op.kind == Op::Draw) direct.fill(op.surface, op.x0, op.x1, op.colour, op.source, op.clip0, op.clip1);
@@ -268,7 +290,7 @@ struct Both {
             }
             queued.apply(op);
         }
-        queued.flush();
+        queued.endFrame();
     }
 };
 
@@ -471,6 +493,10 @@ const std::vector<RepeatCase> kRepeatCases{
         // Without a clear first the pixels depend on what was there.
         RepeatCase{"NoClearFirst", {paint(A, 1, 3, kGreen), end(A), copy(W, 0, kWidth, A)},
                    {paint(A, 1, 3, kGreen), end(A), copy(W, 0, kWidth, A)}, false, 1},
+        // An opaque draw over all of A in place of the clear: the same.
+        RepeatCase{"AnOpaqueDrawOverAllOfAFirst",
+                   {paint(A, 0, kWidth, kRed), paint(A, 1, 3, kGreen), end(A), copy(W, 0, kWidth, A)},
+                   {paint(A, 0, kWidth, kRed), paint(A, 1, 3, kGreen), end(A), copy(W, 0, kWidth, A)}, false, 0},
         // A samples B, which changes in the last frame (and, before it, stays).
         RepeatCase{"ASampledTextureChanged",
                    {clear(B, kRed), end(B), clear(A, kBlue), copy(A, 0, 2, B), end(A),
@@ -554,6 +580,80 @@ INSTANTIATE_TEST_SUITE_P(
                    {{lock(4, 5, kClear)}, {paint(W, 0, kWidth, kRed), copy(W, 0, 2, T), copy(W, 4, 5, T)}},
                    Row{kBlue, kBlue, kRed, kRed, kRed}}),
     [](const ::testing::TestParamInfo<FramesCase>& param) { return std::string(param.param.name); });
+
+// ---- frames whose window repeats the last
+
+struct WindowCase {
+    const char* name;
+    std::vector<std::vector<Op>> frames;
+    // Frame by frame: '.' drawn, 'k' drawn and its window kept, 's' shown
+    // from the copy kept.
+    std::string outcomes;
+    bool canKeep;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowFrames : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowFrames, AreShownFromACopyOnlyWhereItHoldsTheirPixels) {
+    const WindowCase& c = GetParam();
+    Both both;
+    both.queued.gl.canKeep = c.canKeep;
+    std::string outcomes;
+    for (std::size_t f = 0; f < c.frames.size(); ++f) {
+        const int keeps = both.queued.gl.keeps, shows = both.queued.gl.shows, draws = both.queued.gl.draws;
+        both.frame(c.frames[f]);
+        const bool shown = both.queued.gl.shows > shows;
+        outcomes += shown ? 's' : both.queued.gl.keeps > keeps ? 'k' : '.';
+        if (shown) {
+            EXPECT_EQ(both.queued.gl.draws, draws) << "frame " << f << " drew and was shown from the copy";
+        }
+        for (GlName s : {W, A, B, C, T}) {
+            EXPECT_EQ(both.queued.gl.rows[s], both.direct.rows[s])
+                << "frame " << f << ", surface " << s << ":" << hex(both.queued.gl.rows[s]) << ", expected"
+                << hex(both.direct.rows[s]);
+        }
+    }
+    EXPECT_EQ(outcomes, c.outcomes);
+}
+
+const std::vector<Op> kClearedWindow{clear(W, kBlue), paint(W, 1, 3, kHalfWhite)};
+const std::vector<Op> kCoveredWindow{paint(W, 0, kWidth, kRed), paint(W, 1, 2, kHalfWhite)};
+// Leaves the last pixel as the frame found it.
+const std::vector<Op> kUncoveredWindow{paint(W, 0, 4, kRed), paint(W, 1, 2, kHalfWhite)};
+const std::vector<Op> kLockedThenTOverRed{lock(2, 3, kGreen), paint(W, 0, kWidth, kRed),
+                                          copy(W, 0, kWidth, T)};
+std::vector<Op> windowOfA(std::uint32_t argb) {
+    return {clear(A, argb), paint(A, 1, 2, kGreen), end(A), clear(W, kBlack), copy(W, 0, kWidth, A)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, WindowFrames,
+    ::testing::Values(
+        WindowCase{"TheSameFrameAgain", {kClearedWindow, kClearedWindow, kClearedWindow, kClearedWindow}, ".kss",
+                   true},
+        // The clear is dropped under the opaque draw, which then starts the recipe.
+        WindowCase{"AnOpaqueDrawOverTheWholeWindowFirst",
+                   {kCoveredWindow, kCoveredWindow, kCoveredWindow, kCoveredWindow}, ".kss", true},
+        WindowCase{"NothingPaintsTheWholeWindowFirst",
+                   {kUncoveredWindow, kUncoveredWindow, kUncoveredWindow, kUncoveredWindow}, "....", true},
+        WindowCase{"AFrameChangesThenSettles",
+                   {kClearedWindow, kClearedWindow, kClearedWindow, kCoveredWindow, kClearedWindow, kClearedWindow,
+                    kClearedWindow},
+                   ".ks..ks", true},
+        // A lock before the frame's draws changes a texel they sample.
+        WindowCase{"ALockChangesWhatTheWindowSamples",
+                   {kTOverRed, kTOverRed, kLockedThenTOverRed, kTOverRed, kTOverRed}, ".k.ks", true},
+        // The window samples a target whose scene repeats, then changes.
+        WindowCase{"ASampledTargetChanges",
+                   {windowOfA(kBlue), windowOfA(kBlue), windowOfA(kRed), windowOfA(kRed), windowOfA(kRed)},
+                   ".k.ks", true},
+        // A frame that draws nothing into the window leaves the copy as it is.
+        WindowCase{"AFrameWithoutTheWindowBetween", {kClearedWindow, kClearedWindow, {}, kClearedWindow},
+                   ".k.s", true},
+        WindowCase{"NoCopyCanBeMade", {kClearedWindow, kClearedWindow, kClearedWindow}, "...", false}),
+    [](const ::testing::TestParamInfo<WindowCase>& param) { return std::string(param.param.name); });
 
 // A scene past the bound of what is kept goes to GL every time.
 TEST(Queue, ARepeatedSceneLargerThanWhatIsKeptIsSentEveryTime) {

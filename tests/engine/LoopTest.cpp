@@ -495,6 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"StepNotARate", "ORLITH_STEP", "0.016", "'0.016'"},
         BadSetting{"TargetCopiesNeitherOnNorOff", "ORLITH_TARGET_COPIES", "yes", "'on' or 'off', not 'yes'"},
         BadSetting{"TileSplitNeitherOnNorOff", "ORLITH_TILE_SPLIT", "true", "'on' or 'off', not 'true'"},
+        BadSetting{"WindowCopyNeitherOnNorOff", "ORLITH_WINDOW_COPY", "1", "'on' or 'off', not '1'"},
         BadSetting{"ScriptMissing", "ORLITH_INPUT", nullptr, "no-such-script"},
         BadSetting{"ScriptUnknownCommand", "ORLITH_INPUT", "move 1 2\njump 3\n", ":2:"},
         BadSetting{"ScriptFrameZero", "ORLITH_INPUT", "frame 0\n", ":1:"},

@@ -18,6 +18,8 @@ int targetA = 0, targetB = 0, texture = 0;  // only their addresses count
 
 struct Scene {
     bool startsWithClear = true;
+    Surface surface{0, 64, 32};
+    bool covers = false;  // the draw paints every pixel, opaque
     std::uint32_t argb = 0xFF0000FFu;
     std::vector<GpuVertex> vertices = std::vector<GpuVertex>(6, GpuVertex{1, 2, 0xFFFFFFFFu, 0, 0, 0, 0});
     std::uint64_t sampledVersion = 7;
@@ -27,11 +29,11 @@ struct Scene {
 void describe(RepeatCache& cache, const Scene& s) {
     cache.begin();
     if (s.startsWithClear) {
-        cache.addClear(s.argb);
+        cache.addClear(s.surface, s.argb);
     }
     DrawState state;
     state.shading = Shading::Texel;
-    cache.addDraw(state, s.vertices.size(), &texture, s.sampledVersion);
+    cache.addDraw(state, s.vertices.size(), &texture, s.sampledVersion, s.covers);
     cache.addVertices(s.vertices.data(), s.vertices.size());
     if (s.refused) {
         cache.refuse();
@@ -74,8 +76,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AVertexMore", [](Scene& s) { s.vertices.push_back(s.vertices.back()); }, 1, &targetA, false},
         Case{"TheSampledTextureChanged", [](Scene& s) { s.sampledVersion = 8; }, 1, &targetA, false},
         Case{"NoClearFirst", [](Scene& s) { s.startsWithClear = false; }, 1, &targetA, false},
+        // The window's clear: the same colour at another size is not the same.
+        Case{"AClearOfAnotherSize", [](Scene& s) { s.surface.width = 65; }, 1, &targetA, false},
         Case{"Refused", [](Scene& s) { s.refused = true; }, 1, &targetA, false}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// A scene makes its pixels alone when it starts by painting all of them:
+// by a clear, or by a draw that covers the surface, opaque.
+TEST(RepeatCache, AClearOrACoveringDrawFirstMakesARecipe) {
+    struct Start {
+        bool clear, covers, recipe;
+    };
+    for (const Start start : {Start{true, false, true}, Start{false, true, true}, Start{false, false, false}}) {
+        RepeatCache cache;
+        Scene scene;
+        scene.startsWithClear = start.clear;
+        scene.covers = start.covers;
+        describe(cache, scene);
+        cache.keep(&targetA, 1);
+        describe(cache, scene);
+        EXPECT_EQ(cache.repeats(&targetA, 1), start.recipe) << start.clear << start.covers;
+    }
+}
 
 // What cannot be a recipe replaces the one kept: the target has none after.
 TEST(RepeatCache, ASceneThatCannotBeARecipeForgetsTheKeptOne) {

@@ -17,7 +17,11 @@
 // engine's TexelOpacity tells); vertices carry the engine's mapping to clip
 // space, so the queue's hiding of triangles under later opaque rectangles
 // sees what it sees in the engine, and the sender draws a quad whose two
-// triangles were hidden as nothing.
+// triangles were hidden as nothing. The window's pixels do not last from
+// one frame to the next: each later frame finds new ones there, on both
+// sides, and the sender keeps copies of the window as the engine does
+// (unless the input says it cannot), which the queue may show instead of
+// drawing a frame that repeats the last.
 #include "CommandQueue.h"
 #include "TexelOpacity.h"
 
@@ -251,13 +255,22 @@ public:
         }
     }
 
+    // What the window holds as a frame begins: not what the last one left.
+    void beginFrame(int frame) {
+        const std::uint32_t left = 0xFF000000u | (0x050301u * static_cast<std::uint32_t>(frame));
+        screen_.direct.fill(left);
+        screen_.sent.fill(left);
+    }
+
     // The frame's end: what is queued goes, and the scenes left open end.
     void endFrame(int frame) {
         frame_ = frame;
-        queue_.flush(*this);
+        queue_.endFrame(screen_.surface, *this);
         scenes_.clear();
         compare("the frame's end");
     }
+
+    void canKeep(bool can) { canKeep_ = can; }
 
     void release(int slot) {
         Texture* t = slots_[static_cast<std::size_t>(slot)].get();
@@ -277,6 +290,13 @@ public:
     }
 
 private:
+    bool keepWindow(const Surface&) override {
+        if (!canKeep_) return false;
+        kept_ = screen_.sent;
+        return true;
+    }
+    void showKeptWindow(const Surface&) override { screen_.sent = kept_; }
+
     void send(const GpuVertex* v, std::size_t, const std::vector<CommandQueue::Command>& commands) override {
         for (const CommandQueue::Command& c : commands) {
             Texture* target = static_cast<Texture*>(c.target);
@@ -494,19 +514,24 @@ private:
     std::array<bool, 64> names_{};
     std::vector<Scene> scenes_;
     int frame_ = 0;
+    Grid kept_{};
+    bool canKeep_ = true;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
-    const int frames = 1 + in.byte() % kMaxFrames;
+    const std::uint8_t framing = in.byte();
+    const int frames = 1 + framing % kMaxFrames;
     std::vector<Call> calls;
     const std::size_t count = std::min<std::size_t>(kMaxCalls, 1 + in.byte());
     while (calls.size() < count && !in.done()) calls.push_back(in.call());
 
     World world;
+    world.canKeep((framing / kMaxFrames) % 4 != 3);
     for (int frame = 1; frame <= frames; ++frame) {
+        world.beginFrame(frame);
         if (frame > 1) {
             // The frame before again, exactly or with one call changed.
             const std::uint8_t change = in.byte();
