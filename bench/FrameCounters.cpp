@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -227,6 +228,7 @@ constexpr GLenum kQueryResult = 0x8866;
 constexpr GLenum kBlend = 0x0BE2;
 constexpr GLenum kDrawFramebufferBinding = 0x8CA6;
 constexpr GLenum kViewport = 0x0BA2;
+constexpr GLuint kColorBufferBit = 0x4000;
 
 using DlsymFunction = void* (*)(void*, const char*);
 
@@ -268,6 +270,8 @@ GLsizei vertexStride = 0;
 extern "C" {
 void glDrawArrays(GLenum mode, GLint first, GLsizei count);
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
+void glBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
+                       GLint dstX1, GLint dstY1, GLuint mask, GLenum filter);
 void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
 void glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
 void glBindBuffer(GLenum target, GLuint buffer);
@@ -285,6 +289,7 @@ namespace {
 Slot slots[] = {
     {"glDrawArrays", reinterpret_cast<AnyFunction>(&glDrawArrays), nullptr},
     {"glDrawElements", reinterpret_cast<AnyFunction>(&glDrawElements), nullptr},
+    {"glBlitFramebuffer", reinterpret_cast<AnyFunction>(&glBlitFramebuffer), nullptr},
     {"glBufferData", reinterpret_cast<AnyFunction>(&glBufferData), nullptr},
     {"glBufferSubData", reinterpret_cast<AnyFunction>(&glBufferSubData), nullptr},
     {"glBindBuffer", reinterpret_cast<AnyFunction>(&glBindBuffer), nullptr},
@@ -304,7 +309,7 @@ Slot slots[] = {
 };
 
 enum SlotIndex {
-    kDrawArrays, kDrawElements, kBufferData, kBufferSubData, kBindBuffer, kVertexPointer,
+    kDrawArrays, kDrawElements, kBlitFramebuffer, kBufferData, kBufferSubData, kBindBuffer, kVertexPointer,
     kEnableClientState, kDisableClientState, kGlxGetProcAddressArb, kGlxGetProcAddress,
     kEglGetProcAddress, kGenQueries, kBeginQuery, kEndQuery, kGetQueryObjectuiv, kIsEnabled,
     kGetIntegerv
@@ -348,19 +353,23 @@ public:
         bench::pixelsWritten.fetch_add(written, std::memory_order_relaxed);
         if (real<unsigned char (*)(GLenum)>(slots[kIsEnabled])(kBlend) != 0)
             bench::pixelsBlended.fetch_add(written, std::memory_order_relaxed);
-        const auto getIntegers = real<void (*)(GLenum, GLint*)>(slots[kGetIntegerv]);
-        GLint framebuffer = 0, viewport[4] = {0, 0, 0, 0};
-        getIntegers(kDrawFramebufferBinding, &framebuffer);
+        if (written == 0) return;
+        GLint viewport[4] = {0, 0, 0, 0};
+        real<void (*)(GLenum, GLint*)>(slots[kGetIntegerv])(kViewport, viewport);
+        noteSurface(static_cast<std::uint64_t>(viewport[2]) * static_cast<std::uint64_t>(viewport[3]));
+    }
+
+    // The framebuffer drawn into joins the frame's surfaces, with its pixels.
+    static void noteSurface(std::uint64_t pixels) {
+        GLint framebuffer = 0;
+        real<void (*)(GLenum, GLint*)>(slots[kGetIntegerv])(kDrawFramebufferBinding, &framebuffer);
         const auto fb = static_cast<unsigned>(framebuffer);
         const int n = bench::surfacesSeenCount;
-        if (written == 0 || std::find(bench::surfacesSeen, bench::surfacesSeen + n, fb) !=
-                                bench::surfacesSeen + n || n == bench::kMaxSurfaces)
+        if (std::find(bench::surfacesSeen, bench::surfacesSeen + n, fb) != bench::surfacesSeen + n ||
+            n == bench::kMaxSurfaces)
             return;
         bench::surfacesSeen[bench::surfacesSeenCount++] = fb;
-        getIntegers(kViewport, viewport);
-        bench::surfacePixels.fetch_add(static_cast<std::uint64_t>(viewport[2]) *
-                                           static_cast<std::uint64_t>(viewport[3]),
-                                       std::memory_order_relaxed);
+        bench::surfacePixels.fetch_add(pixels, std::memory_order_relaxed);
     }
     PixelCount(const PixelCount&) = delete;
     PixelCount& operator=(const PixelCount&) = delete;
@@ -387,6 +396,20 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices
     const PixelCount pixels;
     real<void (*)(GLenum, GLsizei, GLenum, const void*)>(slots[kDrawElements])(mode, count, type,
                                                                               indices);
+}
+
+// A copy between framebuffers is no draw call, but its pixels are written:
+// the destination rectangle's, none blended.
+void glBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
+                       GLint dstX1, GLint dstY1, GLuint mask, GLenum filter) {
+    if (bench::countingPixels.load(std::memory_order_relaxed) && (mask & kColorBufferBit) != 0) {
+        const auto pixels = static_cast<std::uint64_t>(std::abs(dstX1 - dstX0)) *
+                            static_cast<std::uint64_t>(std::abs(dstY1 - dstY0));
+        bench::pixelsWritten.fetch_add(pixels, std::memory_order_relaxed);
+        PixelCount::noteSurface(pixels);
+    }
+    real<void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLuint, GLenum)>(
+        slots[kBlitFramebuffer])(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
 }
 
 void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {

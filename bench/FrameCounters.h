@@ -27,10 +27,11 @@ struct Counts {
     std::uint64_t ownAllocations = 0;
     // Only while pixel counting is on: what draw calls wrote, by an occlusion
     // query (GL_SAMPLES_PASSED) around each one, so every renderer is counted
-    // by GL itself; those drawn with blending on; and the pixels of every
-    // surface (framebuffer, by its viewport) that a draw wrote into since the
-    // frame began. Written beyond those were written again: overdraw, a lower
-    // bound. Clears are not counted.
+    // by GL itself, and the destination rectangle of every copy between
+    // framebuffers (glBlitFramebuffer); those drawn with blending on; and
+    // the pixels of every surface (framebuffer, by its viewport) that a draw
+    // or copy wrote into since the frame began. Written beyond those were
+    // written again: overdraw, a lower bound. Clears are not counted.
     std::uint64_t pixelsWritten = 0;
     std::uint64_t pixelsBlended = 0;
     std::uint64_t surfacePixels = 0;

@@ -374,14 +374,30 @@ void Graphics::send(const GpuVertex* vertices, std::size_t count,
 bool Graphics::keepWindow(const Surface& window) {
     const std::uint64_t bytes = WindowCopy::bytesFor(window);
     if (!windowCopyOn_ || bytes > budgetBytes() - std::min(budgetBytes(), textures_.bytes())) {
-        releaseWindowCopy();
+        windowCopy_.release(gl_);  // the queue learns it from the answer
         return false;
     }
     return windowCopy_.keep(gl_, window);
 }
 
 void Graphics::showKeptWindow(const Surface& window) {
-    windowCopy_.show(gl_, window);
+    // One quad over the window in clip space, sampling the copy texel for
+    // pixel: every pixel centre lands half a texel inside its own texel.
+    constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+    const GpuVertex quad[6] = {{-1, -1, kWhite, 0, 0, 0, 0}, {1, -1, kWhite, 1, 0, 0, 0},
+                               {-1, 1, kWhite, 0, 1, 0, 0},  {1, -1, kWhite, 1, 0, 0, 0},
+                               {1, 1, kWhite, 1, 1, 0, 0},   {-1, 1, kWhite, 0, 1, 0, 0}};
+    const GLint first = stream_.upload(quad, 6);
+    DrawState s;
+    s.surface = window;
+    s.texture = windowCopy_.texture();
+    s.filter = Filter::Nearest;
+    s.shading = Shading::Texel;
+    s.blend = Blend::Off;
+    gl_.apply(s);
+    glDrawArrays(GL_TRIANGLES, first, 6);
+    ++drawCalls_;
+    ++windowCopiesShown_;
 }
 
 std::uint64_t Graphics::budgetBytes() const {

@@ -23,8 +23,8 @@
 // a batch's vertices tell), CommandQueue and RepeatCache (the commands,
 // without GL), StreamBuffer, GlState and WindowCopy (the GL side),
 // TextureRegistry (the textures).
-// The window's copy is read and drawn through GlState, which binds back
-// the framebuffer it had bound.
+// The window's copy is kept through GlState (a blit, which binds back the
+// framebuffer bound before) and shown by a draw of its own.
 #ifndef ORLITH_GRAPHICS_H
 #define ORLITH_GRAPHICS_H
 
@@ -95,6 +95,8 @@ public:
     void readScreen(std::vector<std::uint32_t>& pixels, bool presented = false);
     // How often the screen was read back since the engine started.
     int screenReads() const { return screenReads_; }
+    // Frames shown from the copy of the window's last since the engine started.
+    int windowCopiesShown() const { return windowCopiesShown_; }
     // The window's size, states 2 and 3: before it opens, the size it will
     // open with; then its live size.
     int screenWidth() const { return screenWidth_; }
@@ -170,6 +172,7 @@ private:
     bool sampleTargetCopies_ = false;
     int drawCalls_ = 0;
     int screenReads_ = 0;
+    int windowCopiesShown_ = 0;
     int lastFrameDrawCalls_ = 0;
     // Per triangle of the batch being queued: nearest sampling keeps its pixels.
     std::vector<std::uint8_t> nearest_;

@@ -48,10 +48,6 @@ bool WindowCopy::keep(GlState& gl, const Surface& window) {
     return true;
 }
 
-void WindowCopy::show(GlState& gl, const Surface& window) {
-    gl.copySurface(copy_, window);
-}
-
 void WindowCopy::release(GlState& gl) {
     if (copy_.framebuffer != 0) {
         gl.forgetFramebuffer(copy_.framebuffer);

@@ -7,7 +7,8 @@
 // On any other window (multisampled, deeper colour) nothing is kept.
 //
 // Implemented: one image of the window's size, made on the first keep and
-// made again when the size changes; GL state through GlState.
+// made again when the size changes; GL state through GlState. The copy is
+// kept by a blit and shown by a draw (see texture()).
 // Not implemented: parts of the window; the copy is all or nothing.
 #ifndef ORLITH_WINDOW_COPY_H
 #define ORLITH_WINDOW_COPY_H
@@ -39,8 +40,12 @@ public:
 
     // Copies the window's pixels; false when no copy can be made.
     bool keep(GlState& gl, const Surface& window);
-    // Puts the copy back on the window, which has the size it was kept at.
-    void show(GlState& gl, const Surface& window);
+    // The copy as a texture, 0 while there is none: row 0 is the window's
+    // bottom row, as GL counts them. It is put back by a draw sampling it
+    // 1:1 (Graphics): a blit from it onto the window is turned upside down
+    // by GL's window orientation, which llvmpipe does texel by texel at
+    // twice the cost of such a draw.
+    GLuint texture() const { return copy_.framebuffer != 0 ? texture_ : 0; }
     void release(GlState& gl);
 
 private:

@@ -74,7 +74,9 @@ enum OLT_STATE_INT : int {
     OLT_INT_SCREEN_WIDTH = 2,
     OLT_INT_SCREEN_HEIGHT = 3,
     OLT_INT_MAX_TEXTURE_SIZE = 6,  // read only: largest texture edge, valid once initiated
-    OLT_INT_DRAW_CALLS = 7,        // read only: GL draw calls the last frame took
+    // Read only: GL draw calls the last frame took; one for a frame shown
+    // from the copy of the window's last (ORLITH_WINDOW_COPY).
+    OLT_INT_DRAW_CALLS = 7,
     // Read only: SIGINT or SIGTERM when one asked the program to end, else
     // 0. The engine notes them from Engine_Create to Engine_Release (unless
     // the program handles them itself): System_Start then ends before the

@@ -26,18 +26,21 @@ class WindowCopies : public EngineFixture {
 protected:
     struct Frame {
         Pixels picture;  // what the frame showed, read at the start of the next
-        int drawCalls;
+        bool fromCopy;   // shown from the copy of the frame before
     };
 
-    // The picture the last frame presented, and its draw calls.
-    static Frame shown() {
+    // The picture the last frame presented, and how it came.
+    Frame shown() {
         Frame f{};
         f.picture.width = System_GetState(OLT_INT_SCREEN_WIDTH);
         f.picture.height = System_GetState(OLT_INT_SCREEN_HEIGHT);
-        Engine::instance()->graphics().readScreen(f.picture.argb, true);
-        f.drawCalls = System_GetState(OLT_INT_DRAW_CALLS);
+        Graphics& graphics = Engine::instance()->graphics();
+        graphics.readScreen(f.picture.argb, true);
+        f.fromCopy = graphics.windowCopiesShown() > copiesShown_;
+        copiesShown_ = graphics.windowCopiesShown();
         return f;
     }
+    int copiesShown_ = 0;
 
     // Runs `frames` frames of `body` (given the frame's number) and gives
     // what each showed. Each frame first puts other pixels on the window,
@@ -47,6 +50,7 @@ protected:
         std::vector<Frame> seen;
         std::vector<std::uint32_t> scratch;
         int frame = 0;
+        copiesShown_ = 0;
         run([&] {
             if (frame > 0) seen.push_back(shown());
             if (frame == frames) return true;
@@ -99,8 +103,8 @@ TEST_F(WindowCopies, GiveThePixelsOfDrawingTheFrameAgain) {
     for (std::size_t f = 0; f < 7; ++f) {
         SCOPED_TRACE(f);
         EXPECT_EQ(differing(copied[f].picture, plain[f].picture), 0);
-        EXPECT_GT(plain[f].drawCalls, 0);
-        EXPECT_EQ(copied[f].drawCalls == 0, showsCopy[f]);
+        EXPECT_FALSE(plain[f].fromCopy);
+        EXPECT_EQ(copied[f].fromCopy, showsCopy[f]);
     }
     EXPECT_GT(differing(plain[2].picture, plain[3].picture), 0) << "the lock must show";
 }
@@ -133,7 +137,7 @@ TEST_F(WindowCopies, AreMadeAgainWhenTheWindowIsResized) {
     const bool showsCopy[7] = {false, false, true, true, false, false, true};
     for (std::size_t f = 0; f < 7; ++f) {
         SCOPED_TRACE(f);
-        EXPECT_EQ(runs[1][f].drawCalls == 0, showsCopy[f]);
+        EXPECT_EQ(runs[1][f].fromCopy, showsCopy[f]);
         // Frame 3 was drawn at the old size and is read at the new one.
         if (f == 3) continue;
         EXPECT_EQ(runs[1][f].picture.width, f < 3 ? 64 : 96);
@@ -161,7 +165,7 @@ TEST_F(WindowCopies, GiveWayToTexturesWithinTheBudget) {
     for (std::size_t f = 0; f < 6; ++f) {
         SCOPED_TRACE(f);
         EXPECT_EQ(differing(seen[f].picture, seen[0].picture), 0);
-        EXPECT_EQ(seen[f].drawCalls == 0, showsCopy[f]);
+        EXPECT_EQ(seen[f].fromCopy, showsCopy[f]);
     }
     large->release();
 }
