@@ -305,20 +305,30 @@ void CommandQueue::endFrame(const Surface& window, Sender& sender) {
         dropSurface(window);
         flush(sender);
         sender.showKeptWindow(window);
+        windowShown_ = true;
+        repeatsBeforeKeeping_ = 1;
         return;
     }
     flush(sender);
     if (repeats) {
-        windowKept_ = sender.keepWindow(window);
+        if (++windowRepeats_ >= repeatsBeforeKeeping_) {
+            windowKept_ = sender.keepWindow(window);
+            windowShown_ = false;
+        }
         return;
+    }
+    if (windowKept_ && !windowShown_) {
+        repeatsBeforeKeeping_ = std::min(2 * repeatsBeforeKeeping_, kMaxRepeatsBeforeKeeping);
     }
     repeats_.keep(nullptr, 0);
     windowKept_ = false;
+    windowRepeats_ = 0;
 }
 
 void CommandQueue::forgetWindow() {
     repeats_.forget(nullptr);
     windowKept_ = false;
+    windowRepeats_ = 0;
 }
 
 bool CommandQueue::sampledBetween(const Surface& surface, const QueuedTexture& target) const {

@@ -125,8 +125,8 @@ public:
     // The frame ends: everything queued goes. When the window's commands
     // repeat the last frame's, from a command that paints all of it on, and
     // the sender holds a copy of what they made, they are dropped and the
-    // copy is shown instead; on the first repeat the sender is asked to
-    // keep one.
+    // copy is shown instead; on the first repeat (or a later one, see
+    // repeatsBeforeKeeping_) the sender is asked to keep one.
     void endFrame(const Surface& window, Sender& sender);
     // The sender's copy of the window is gone.
     void forgetWindow();
@@ -202,8 +202,17 @@ private:
     std::unique_ptr<GpuVertex[]> staged_;
     std::size_t stagedCapacity_ = 0;
     RepeatCache repeats_;
-    // The sender holds a copy of what the window's recipe made.
+    // The sender holds a copy of what the window's recipe made, and showed it.
     bool windowKept_ = false;
+    bool windowShown_ = false;
+    // Frames that repeated the window's recipe since it was made, and how
+    // many it takes before a copy is kept: a copy kept and never shown (a
+    // window that changes every second frame, an animation at half the
+    // frame rate) doubles it, up to kMaxRepeatsBeforeKeeping; a copy shown
+    // brings it back to 1. A GUI at rest is kept on its second frame.
+    static constexpr int kMaxRepeatsBeforeKeeping = 16;
+    int windowRepeats_ = 0;
+    int repeatsBeforeKeeping_ = 1;
 };
 
 }  // namespace olt

@@ -587,7 +587,8 @@ struct WindowCase {
     const char* name;
     std::vector<std::vector<Op>> frames;
     // Frame by frame: '.' drawn, 'k' drawn and its window kept, 's' shown
-    // from the copy kept.
+    // from the copy kept. A copy kept and never shown makes the next one
+    // wait a repeat more.
     std::string outcomes;
     bool canKeep;
 };
@@ -644,15 +645,22 @@ INSTANTIATE_TEST_SUITE_P(
                    ".ks..ks", true},
         // A lock before the frame's draws changes a texel they sample.
         WindowCase{"ALockChangesWhatTheWindowSamples",
-                   {kTOverRed, kTOverRed, kLockedThenTOverRed, kTOverRed, kTOverRed}, ".k.ks", true},
+                   {kTOverRed, kTOverRed, kLockedThenTOverRed, kTOverRed, kTOverRed, kTOverRed}, ".k..ks", true},
         // The window samples a target whose scene repeats, then changes.
         WindowCase{"ASampledTargetChanges",
-                   {windowOfA(kBlue), windowOfA(kBlue), windowOfA(kRed), windowOfA(kRed), windowOfA(kRed)},
-                   ".k.ks", true},
+                   {windowOfA(kBlue), windowOfA(kBlue), windowOfA(kRed), windowOfA(kRed), windowOfA(kRed),
+                    windowOfA(kRed)},
+                   ".k..ks", true},
         // A frame that draws nothing into the window leaves the copy as it is.
         WindowCase{"AFrameWithoutTheWindowBetween", {kClearedWindow, kClearedWindow, {}, kClearedWindow},
                    ".k.s", true},
-        WindowCase{"NoCopyCanBeMade", {kClearedWindow, kClearedWindow, kClearedWindow}, "...", false}),
+        WindowCase{"NoCopyCanBeMade", {kClearedWindow, kClearedWindow, kClearedWindow}, "...", false},
+        // A copy kept and never shown: the next is kept a repeat later.
+        WindowCase{"FramesInPairs",
+                   {kClearedWindow, kClearedWindow, kCoveredWindow, kCoveredWindow, kClearedWindow, kClearedWindow,
+                    kCoveredWindow, kCoveredWindow, kClearedWindow, kClearedWindow, kClearedWindow, kClearedWindow,
+                    kClearedWindow},
+                   ".k........kss", true}),
     [](const ::testing::TestParamInfo<WindowCase>& param) { return std::string(param.param.name); });
 
 // A scene past the bound of what is kept goes to GL every time.

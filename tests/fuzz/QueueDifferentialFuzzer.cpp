@@ -43,7 +43,7 @@ constexpr int kTargets = 3;
 constexpr int kTextures = 2;
 constexpr int kSlots = kTargets + kTextures;  // targets first
 constexpr std::size_t kMaxCalls = 96;
-constexpr int kMaxFrames = 5;
+constexpr int kMaxFrames = 8;
 
 using Grid = std::array<std::uint32_t, kSide * kSide>;
 
