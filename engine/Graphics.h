@@ -60,8 +60,8 @@ public:
     // Opaque tiled batches sampled nearest where that keeps their pixels
     // (TileSplit); on unless ORLITH_TILE_SPLIT=off.
     void setTileSplit(bool on) { tileSplit_ = on; }
-    // A frame that repeats the last one's window is copied from it
-    // (WindowCopy); on unless ORLITH_WINDOW_COPY=off.
+    // A frame that would draw the window as the last one did is shown from
+    // a copy of it (WindowCopy); on unless ORLITH_WINDOW_COPY=off.
     void setWindowCopy(bool on) { windowCopyOn_ = on; }
     // Frees every texture still alive and the GL objects; the context stays.
     void shutdown();
@@ -153,7 +153,7 @@ private:
     // The window's copy, within the texture budget with the textures.
     bool keepWindow(const Surface& window) override;
     void showKeptWindow(const Surface& window) override;
-    // The budget in bytes, and what the textures and the window's copy take.
+    // The texture budget in bytes.
     std::uint64_t budgetBytes() const;
     void releaseWindowCopy();
 

@@ -30,7 +30,6 @@ public:
     // Asks GL whether the window's pixels can be copied exactly; needs a
     // current context with the window's framebuffer bound.
     void initiate(GlState& gl);
-    bool possible() const { return possible_; }
     // The bytes a copy of a window of that size takes.
     static std::uint64_t bytesFor(const Surface& window) {
         return static_cast<std::uint64_t>(window.width) * static_cast<std::uint64_t>(window.height) * 4;
@@ -43,8 +42,8 @@ public:
     // The copy as a texture, 0 while there is none: row 0 is the window's
     // bottom row, as GL counts them. It is put back by a draw sampling it
     // 1:1 (Graphics): a blit from it onto the window is turned upside down
-    // by GL's window orientation, which llvmpipe does texel by texel at
-    // twice the cost of such a draw.
+    // by GL's window orientation, which llvmpipe does texel by texel, at
+    // several times the cost of such a draw.
     GLuint texture() const { return copy_.framebuffer != 0 ? texture_ : 0; }
     void release(GlState& gl);
 
