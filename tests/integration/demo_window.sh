@@ -1,8 +1,10 @@
 # demo_window.sh - sourced by window_test.sh (X11) and wayland_window_test.sh:
 # what both real-window tests of orlith-demo share, the scene, where its
 # widgets are, and the checks on screenshots. The caller sets demo, probe,
-# image_diff and workdir, and defines shot FILE (a screenshot of the window)
-# and demo_pid once the demo runs.
+# image_diff and workdir, and defines shot FILE (a screenshot of the window),
+# keys KEY... (pressed one after another), copy_all (the chat box's text as
+# Ctrl+C gives it to other programs), type_burst KEYS (the box emptied, then
+# the keys typed 5 ms apart) and demo_pid once the demo runs.
 # shellcheck shell=bash disable=SC2034,SC2154 # set here for the caller, or by it
 
 datafiles=$(dirname "$demo")/datafiles
@@ -77,6 +79,48 @@ typed_like() { # FILE BEFORE: the edit box shows the word, as wide as it is
   read -r count l t r b <<<"$(changed "$2" "$1" "$edit_l" "$edit_t" "$edit_r" "$edit_b")"
   typed_width=$((r - l))
   [ "$count" -gt 0 ] && [ "$typed_width" -ge $((text_width - 2)) ]
+}
+
+# After BackSpace was held at the end of the long text: the box holds a
+# start of it, more than 5 characters shorter.
+backspace_held_deleted() {
+  local full=$text$tail_text left deleted
+  left=$(copy_all)
+  [ "${full#"$left"}" != "$full" ] || [ -z "$left" ] ||
+    fail "after BackSpace the box holds '$left', which does not begin '$full'"
+  deleted=$(($(chars "$full") - $(chars "$left")))
+  [ "$deleted" -gt 5 ] || fail "holding BackSpace for 1.5 s deleted $deleted characters ('$left' is left)"
+  echo "ok: holding BackSpace for 1.5 s deleted $deleted of $(chars "$full") characters ('$left' is left)"
+}
+
+# After Ctrl+V: a '!' typed at the end shows that the box holds the word
+# that PROGRAM put on the clipboard.
+pasted_from() { # PROGRAM
+  local pasted_text
+  keys End exclam
+  pasted_text=$(copy_all)
+  [ "$pasted_text" = "$text!" ] || fail "after Ctrl+V and '!' the box holds '$pasted_text', not '$text!'"
+  echo "ok: '$text' from $1 pasted in with Ctrl+V"
+}
+
+# Each burst typed five times in a row into the emptied box (type_burst),
+# at the frame rate RATE names.
+bursts() { # RATE
+  local burst expected got i
+  while IFS='|' read -r burst expected; do
+    for i in 1 2 3 4 5; do
+      # shellcheck disable=SC2086 # the burst is a list of key names
+      type_burst $burst
+      got=$(copy_all)
+      [ "$got" = "$expected" ] || fail "at $1: '$burst' typed 5 ms apart left '$got', not '$expected' (try $i)"
+    done
+    echo "ok: at $1, '$burst' typed 5 ms apart left '$expected', five times in a row"
+  done <<'BURSTS'
+a b BackSpace c Left x|axc
+h e l l o BackSpace BackSpace BackSpace|he
+a b c shift+Home BackSpace z|z
+a b c d e f g h i j k l BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace|ab
+BURSTS
 }
 
 # SIGTERM ends the demo with the engine's one line and status 143.

@@ -223,13 +223,7 @@ type_text "$tail_text"
 settle step8-long-text.png "the long text is typed and at rest"
 wtype -P BackSpace -s 1500 -p BackSpace
 settle step8-backspace-held.png "BackSpace was held and the text is at rest"
-full=$text$tail_text
-left=$(copy_all)
-[ "${full#"$left"}" != "$full" ] || [ -z "$left" ] ||
-  fail "after BackSpace the box holds '$left', which does not begin '$full'"
-deleted=$(($(chars "$full") - $(chars "$left")))
-[ "$deleted" -gt 5 ] || fail "holding BackSpace for 1.5 s deleted $deleted characters ('$left' is left)"
-echo "ok: holding BackSpace for 1.5 s deleted $deleted of $(chars "$full") characters ('$left' is left)"
+backspace_held_deleted
 
 # Step 9: what another program put on the clipboard pastes in with Ctrl+V.
 keys Home shift+End Delete
@@ -257,36 +251,20 @@ for try in 1 2 3; do
   keys ctrl+v
 done
 echo "ok: '$text' pasted with Ctrl+V"
-keys End exclam
-pasted_text=$(copy_all)
-[ "$pasted_text" = "$text!" ] || fail "after Ctrl+V and '!' the box holds '$pasted_text', not '$text!'"
-echo "ok: '$text' from wl-copy pasted in with Ctrl+V"
+pasted_from wl-copy
 
 focus_chat() {
   click_at $((edit_r - 6)) $(((edit_t + edit_b) / 2))
   mouse move 700 500
   sleep 0.3
 }
-# Each burst in one wtype call, 5 ms a key, five times into the emptied box.
-bursts() { # RATE
-  local burst expected got i args
-  while IFS='|' read -r burst expected; do
-    # shellcheck disable=SC2086 # the burst is a list of key names
-    mapfile -t args < <(key_args $burst)
-    for i in 1 2 3 4 5; do
-      # shellcheck disable=SC2046
-      wtype -d 5 $(key_args ctrl+a BackSpace)
-      wtype -d 5 "${args[@]}"
-      got=$(copy_all)
-      [ "$got" = "$expected" ] || fail "at $1: '$burst' typed 5 ms apart left '$got', not '$expected' (try $i)"
-    done
-    echo "ok: at $1, '$burst' typed 5 ms apart left '$expected', five times in a row"
-  done <<'BURSTS'
-a b BackSpace c Left x|axc
-h e l l o BackSpace BackSpace BackSpace|he
-a b c shift+Home BackSpace z|z
-a b c d e f g h i j k l BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace|ab
-BURSTS
+# The box emptied, then the burst in one wtype call, 5 ms a key.
+type_burst() { # KEY...
+  local args
+  # shellcheck disable=SC2046
+  wtype -d 5 $(key_args ctrl+a BackSpace)
+  mapfile -t args < <(key_args "$@")
+  wtype -d 5 "${args[@]}"
 }
 
 # Step 10: bursts at 60 frames a second.

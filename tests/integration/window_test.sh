@@ -223,13 +223,7 @@ xdotool keydown BackSpace
 sleep 1.5
 xdotool keyup BackSpace
 settle step8-backspace-held.png "BackSpace was held and the text is at rest"
-full=$text$tail_text
-left=$(copy_all)
-[ "${full#"$left"}" != "$full" ] || [ -z "$left" ] ||
-  fail "after BackSpace the box holds '$left', which does not begin '$full'"
-deleted=$(($(chars "$full") - $(chars "$left")))
-[ "$deleted" -gt 5 ] || fail "holding BackSpace for 1.5 s deleted $deleted characters ('$left' is left)"
-echo "ok: holding BackSpace for 1.5 s deleted $deleted of $(chars "$full") characters ('$left' is left)"
+backspace_held_deleted
 
 # Step 9: the word another program put on the clipboard pastes in with
 # Ctrl+V into the emptied box; a '!' typed after it shows the box holds it.
@@ -244,10 +238,7 @@ wait_for step9-pasted.png "'$text' pasted with Ctrl+V" pasted
 kill "$xclip_pid" 2>/dev/null || true
 wait "$xclip_pid" 2>/dev/null || true
 xclip_pid=
-keys End exclam
-pasted_text=$(copy_all)
-[ "$pasted_text" = "$text!" ] || fail "after Ctrl+V and '!' the box holds '$pasted_text', not '$text!'"
-echo "ok: '$text' from xclip pasted in with Ctrl+V"
+pasted_from xclip
 
 # Step 10: the close button of the first window hides it, and the Reopen
 # button appears; Reopen brings the window back.
@@ -303,24 +294,10 @@ focus_chat() {
   xdotool mousemove --window "$wid" 700 500
   sleep 0.3
 }
-# Each burst typed 5 ms a key, five times in a row into the emptied box.
-bursts() { # RATE
-  local burst expected got i
-  while IFS='|' read -r burst expected; do
-    for i in 1 2 3 4 5; do
-      xdotool key --delay 5 ctrl+a BackSpace
-      # shellcheck disable=SC2086 # the burst is a list of key names
-      xdotool key --delay 5 $burst
-      got=$(chat_text)
-      [ "$got" = "$expected" ] || fail "at $1: '$burst' typed 5 ms apart left '$got', not '$expected' (try $i)"
-    done
-    echo "ok: at $1, '$burst' typed 5 ms apart left '$expected', five times in a row"
-  done <<'BURSTS'
-a b BackSpace c Left x|axc
-h e l l o BackSpace BackSpace BackSpace|he
-a b c shift+Home BackSpace z|z
-a b c d e f g h i j k l BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace|ab
-BURSTS
+# The box emptied, then the burst typed 5 ms a key.
+type_burst() { # KEY...
+  xdotool key --delay 5 ctrl+a BackSpace
+  xdotool key --delay 5 "$@"
 }
 
 # Step 13: bursts at 60 frames a second.
